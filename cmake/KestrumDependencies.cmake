@@ -1,0 +1,17 @@
+# System packages (installed by scripts/setup).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+find_path(FIREBIRD_INCLUDE_DIR ibase.h REQUIRED)
+find_library(FIREBIRD_CLIENT_LIBRARY fbclient REQUIRED)
+add_library(firebird::client UNKNOWN IMPORTED)
+set_target_properties(firebird::client PROPERTIES
+  IMPORTED_LOCATION ${FIREBIRD_CLIENT_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
+
+find_package(ODBC REQUIRED)
+pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(pugixml REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(libffi REQUIRED IMPORTED_TARGET libffi)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
