@@ -24,7 +24,7 @@ constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 // Turns a replacement that makes new occurrences forever into an error: past this many turns (plus
 // 16 per input byte) on a text that does not shrink, the work is taken to have no end.
-constexpr std::size_t kMaxGrowingTurns = 10'000'000;
+constexpr std::size_t kMaxGrowingTurns = 1'000'000;
 constexpr std::size_t kMaxResultBytes = std::size_t{256} << 20;
 
 }  // namespace
