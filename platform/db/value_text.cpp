@@ -190,6 +190,22 @@ Decimal doubleToDecimal(double value) {
   return out;
 }
 
+Decimal decimalAtScale(const Decimal& value, int scale) {
+  if (scale < 0 || scale > 18) throw DatabaseError("Invalid decimal scale");
+  Decimal out = value;
+  while (out.scale < scale) {
+    if (magnitude(out.unscaled) > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 10))
+      throw DatabaseError("'" + decimalToText(value) + "' is not a valid BCD value");
+    out.unscaled *= 10;
+    ++out.scale;
+  }
+  if (out.scale > scale) {
+    out.unscaled = decimalToInteger({out.unscaled, out.scale - scale});
+    out.scale = scale;
+  }
+  return out;
+}
+
 std::string decimalToSqlText(const Decimal& value) {
   std::string text = decimalToText(value);
   for (char& c : text)

@@ -34,6 +34,9 @@ double decimalToDouble(const Decimal& value);
 std::int64_t decimalToInteger(const Decimal& value);
 // Exact decimal for a double: its 15 significant digits, at most 18 decimal places.
 Decimal doubleToDecimal(double value);
+// The same value at another scale; extra places are rounded half away from zero. Throws
+// DatabaseError when the result does not fit.
+Decimal decimalAtScale(const Decimal& value, int scale);
 // The decimal written with a decimal point, for statement texts: "1.5", "-0.25".
 std::string decimalToSqlText(const Decimal& value);
 

@@ -39,6 +39,11 @@ TEST(ValueText, RoundingAndConversions) {
   EXPECT_EQ(doubleToDecimal(1234.5678), (Decimal{12345678, 4}));
   EXPECT_EQ(doubleToDecimal(-3), (Decimal{-3, 0}));
   EXPECT_EQ(decimalToSqlText({123456, 4}), "12.3456");
+  // A driver's numeric text brought to the column's scale.
+  EXPECT_EQ(decimalAtScale({1225, 2}, 4), (Decimal{122500, 4}));
+  EXPECT_EQ(decimalAtScale({123456, 5}, 4), (Decimal{12346, 4}));
+  EXPECT_EQ(decimalAtScale({-123455, 5}, 4), (Decimal{-12346, 4}));
+  EXPECT_THROW(decimalAtScale({INT64_MAX, 0}, 4), DatabaseError);
   EXPECT_DOUBLE_EQ(decimalToDouble({1222155, 4}), 122.2155);
 }
 
