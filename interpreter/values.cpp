@@ -103,7 +103,8 @@ int TypeSize(VarType code) {
     case pv::varByte:
       return 1;
     default:
-      return code == ObjectKindCode() ? 4 : 0;
+      // An object reference is stored as the address itself, so it takes a pointer's width.
+      return code == ObjectKindCode() ? static_cast<int>(sizeof(ScriptObject*)) : 0;
   }
 }
 

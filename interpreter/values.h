@@ -63,7 +63,8 @@ Variant ConvertForAssignment(const Variant& source, VarType code);
 // Zero value or the platform's conversion; a Boolean to code 3 gives ShortInt 1 or 0.
 Variant ConvertToType(const Variant& source, VarType code);
 
-// Bytes of one element of a simple type in array and record storage; 0 for types stored otherwise.
+// Bytes of one element of a simple type in array and record storage (a Variant, a number, an object
+// reference); 0 for types stored otherwise.
 int TypeSize(VarType code);
 
 // Raises error 2 with "<text> not implemented", position unknown.
