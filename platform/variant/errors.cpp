@@ -77,6 +77,8 @@ BadIndexError::BadIndexError() : VariantError("Variant or safe array index out o
 
 BadTypeError::BadTypeError() : VariantError("Invalid variant type") {}
 
+ArrayCreateError::ArrayCreateError() : VariantError("Error creating variant or safe array") {}
+
 DivisionByZeroError::DivisionByZeroError(bool real_division)
     : ArithmeticError(real_division ? "Floating point division by zero" : "Division by zero") {}
 

@@ -48,11 +48,18 @@ class BadIndexError : public VariantError {
   BadIndexError();
 };
 
-// "Invalid variant type": a type code that cannot be made (array of an unknown element type,
-// unregistered custom code).
+// "Invalid variant type": a type code that cannot be made (array of an element type that arrays do
+// not hold, unregistered custom code).
 class BadTypeError : public VariantError {
  public:
   BadTypeError();
+};
+
+// "Error creating variant or safe array": no dimension, a dimension whose high bound lies more than one
+// below its low bound, or more elements than an array can hold.
+class ArrayCreateError : public VariantError {
+ public:
+  ArrayCreateError();
 };
 
 class ArithmeticError : public Error {

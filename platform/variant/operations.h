@@ -42,9 +42,7 @@ Variant Xor(const Variant& left, const Variant& right);
 Variant Negate(const Variant& operand);
 Variant Not(const Variant& operand);
 
-// Three-way comparison: negative, zero or positive. Null equals only Null and orders before every
-// other value; the other kinds meet as for arithmetic.
-int Compare(const Variant& left, const Variant& right);
+// Null equals only Null and orders before every other value; the other kinds meet as for arithmetic.
 bool Compare(ComparisonOperator op, const Variant& left, const Variant& right);
 // The same as a Boolean value, as the "=", "<>", "<", "<=", ">", ">=" of formulas give it.
 Variant CompareValue(ComparisonOperator op, const Variant& left, const Variant& right);
