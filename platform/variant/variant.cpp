@@ -78,8 +78,12 @@ static Variant SharedValue(VarType code, Ref<SharedPayload> object) {
   return Variant::AdoptArray(code, p);
 }
 
-Variant Variant::FromDispatch(Ref<SharedPayload> object) { return SharedValue(varDispatch, std::move(object)); }
-Variant Variant::FromUnknown(Ref<SharedPayload> object) { return SharedValue(varUnknown, std::move(object)); }
+Variant Variant::FromDispatch(Ref<SharedPayload> object) {
+  return SharedValue(varDispatch, std::move(object));
+}
+Variant Variant::FromUnknown(Ref<SharedPayload> object) {
+  return SharedValue(varUnknown, std::move(object));
+}
 
 Variant Variant::FromCustomWord(VarType code, std::uint64_t word) {
   const CustomKindInfo* kind = FindCustomKind(code);

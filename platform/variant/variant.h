@@ -164,7 +164,6 @@ class Variant {
 
   VarType type_;
   std::uint8_t ref_;  // what the payload points to and must be counted: nothing, a StringRep, a SharedPayload
-  std::uint8_t reserved_[5];
   union {
     std::int64_t i64;
     double d;

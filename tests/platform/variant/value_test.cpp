@@ -77,7 +77,8 @@ TEST(ValueTest, SharedInstanceLivesUntilItsLastValueLetsGo) {
     a.Clear();
     b = Variant::FromInteger(1);
     EXPECT_EQ(deaths, 0);
-    c = c;  // self-assignment keeps the instance
+    const Variant& same = c;
+    c = same;  // assigning a value to itself keeps the instance
     EXPECT_EQ(deaths, 0);
     Variant d = std::move(c);
     EXPECT_EQ(d.RawShared()->RefCount(), 1);
@@ -97,7 +98,7 @@ TEST(ValueTest, WordKindsHoldAWordTheyDoNotOwn) {
 }
 
 TEST(ValueTest, CustomKindsGetDistinctStableCodesFromTheRegistry) {
-  const VarType codes[] = {RecordKindCode(), ObjectKindCode(), ClassKindCode(),
+  const VarType codes[] = {RecordKindCode(),  ObjectKindCode(), ClassKindCode(),
                            PointerKindCode(), SetKindCode(),    ArrayKindCode()};
   for (std::size_t i = 0; i < std::size(codes); ++i) {
     EXPECT_TRUE(IsCustomCode(codes[i]));
