@@ -45,20 +45,16 @@ class Variant {
     std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
     std::memset(static_cast<void*>(&o), 0, sizeof(o));
   }
+  // The old payload is let go of last: the source may live inside it (a field of the record this
+  // value holds), and must be read before freeing the record frees it.
   Variant& operator=(const Variant& o) noexcept {
-    if (this != &o) {
-      o.AddRefPayload();
-      ReleasePayload();
-      std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
-    }
+    Variant taken(o);
+    Swap(taken);
     return *this;
   }
   Variant& operator=(Variant&& o) noexcept {
-    if (this != &o) {
-      ReleasePayload();
-      std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
-      std::memset(static_cast<void*>(&o), 0, sizeof(o));
-    }
+    Variant taken(std::move(o));
+    Swap(taken);
     return *this;
   }
   ~Variant() { ReleasePayload(); }
@@ -117,14 +113,12 @@ class Variant {
   // The shared object of a record or array instance, variant array or automation object; else null.
   SharedPayload* RawShared() const noexcept { return ref_ == kSharedRef ? u_.obj : nullptr; }
 
-  // Writable bytes of a String value, made unique first when other values share them.
+  // Writable bytes of a String value, made unique first when other values share them; null for the
+  // empty String.
   char* UniqueStringBuffer();
 
   // Releases what the value holds and makes it Empty.
-  void Clear() noexcept {
-    ReleasePayload();
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-  }
+  void Clear() noexcept { Variant old(std::move(*this)); }
   void Swap(Variant& o) noexcept {
     alignas(Variant) unsigned char tmp[sizeof(Variant)];
     std::memcpy(tmp, static_cast<void*>(this), sizeof(*this));
@@ -132,8 +126,8 @@ class Variant {
     std::memcpy(static_cast<void*>(&o), tmp, sizeof(*this));
   }
 
-  // Internal: a variant array value (variant_array.cpp) and a string taken over without copying.
-  static Variant AdoptArray(VarType code, SharedPayload* array_with_ref);
+  // For the library itself: values that take over one reference already counted on their payload.
+  static Variant AdoptShared(VarType code, SharedPayload* payload_with_ref);
   static Variant AdoptString(detail::StringRep* rep_with_ref);
 
  private:

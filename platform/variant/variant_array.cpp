@@ -99,7 +99,7 @@ Variant VarArrayCreate(std::span<const ArrayBound> bounds, VarType element_type)
   }
   auto* data = new ArrayData(std::vector<ArrayBound>(bounds.begin(), bounds.end()), element_type);
   data->AddRef();
-  Variant result = Variant::AdoptArray(static_cast<VarType>(varArray | element_type), data);
+  Variant result = Variant::AdoptShared(static_cast<VarType>(varArray | element_type), data);
   data->Elements().assign(static_cast<std::size_t>(count), ZeroOf(element_type));
   return result;
 }
@@ -137,7 +137,7 @@ void VarArrayPut(Variant& array, const Variant& value, std::span<const std::int3
     // Other values share these elements: this value gets its own before the write.
     auto* copy = new ArrayData(shared);
     copy->AddRef();
-    array = Variant::AdoptArray(array.Type(), copy);
+    array = Variant::AdoptShared(array.Type(), copy);
   }
   static_cast<ArrayData*>(array.RawShared())->Elements()[offset] = std::move(element);
 }

@@ -86,6 +86,26 @@ TEST(ValueTest, SharedInstanceLivesUntilItsLastValueLetsGo) {
   EXPECT_EQ(deaths, 1) << "freed once, by the last holder";
 }
 
+// A record-like instance with one field, to hold a value inside a shared payload.
+class Holder : public SharedPayload {
+ public:
+  Variant field;
+};
+
+TEST(ValueTest, AssigningAFieldOfTheOnlyHolderOfItsRecordIsSafe) {
+  // x is the record's last holder; taking the record's own field into x frees the record, and the
+  // field must be read before that.
+  Variant x = Variant::FromCustomShared(RecordKindCode(), MakeRef<Holder>());
+  static_cast<Holder*>(x.RawShared())->field = Variant::FromString("kept");
+  x = static_cast<Holder*>(x.RawShared())->field;
+  EXPECT_EQ(x.RawString(), "kept");
+
+  Variant y = Variant::FromCustomShared(RecordKindCode(), MakeRef<Holder>());
+  static_cast<Holder*>(y.RawShared())->field = Variant::FromString("moved");
+  y = std::move(static_cast<Holder*>(y.RawShared())->field);
+  EXPECT_EQ(y.RawString(), "moved");
+}
+
 TEST(ValueTest, WordKindsHoldAWordTheyDoNotOwn) {
   int object = 0;
   const auto address = reinterpret_cast<std::uint64_t>(&object);
