@@ -48,13 +48,21 @@ class Variant {
   // The old payload is let go of last: the source may live inside it (a field of the record this
   // value holds), and must be read before freeing the record frees it.
   Variant& operator=(const Variant& o) noexcept {
-    Variant taken(o);
-    Swap(taken);
+    const std::uint8_t old_ref = ref_;
+    const auto old = u_;
+    std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
+    AddRefPayload();
+    if (old_ref != kNoRef) Release(old_ref, old.str, old.obj);
     return *this;
   }
   Variant& operator=(Variant&& o) noexcept {
-    Variant taken(std::move(o));
-    Swap(taken);
+    if (this != &o) {
+      const std::uint8_t old_ref = ref_;
+      const auto old = u_;
+      std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
+      std::memset(static_cast<void*>(&o), 0, sizeof(o));
+      if (old_ref != kNoRef) Release(old_ref, old.str, old.obj);
+    }
     return *this;
   }
   ~Variant() { ReleasePayload(); }
@@ -149,10 +157,13 @@ class Variant {
     }
   }
   void ReleasePayload() noexcept {
-    if (ref_ == kStringRef) {
-      if (u_.str) u_.str->Release();
-    } else if (ref_ == kSharedRef) {
-      u_.obj->Release();
+    if (ref_ != kNoRef) Release(ref_, u_.str, u_.obj);
+  }
+  static void Release(std::uint8_t ref, detail::StringRep* str, SharedPayload* obj) noexcept {
+    if (ref == kStringRef) {
+      if (str) str->Release();
+    } else {
+      obj->Release();
     }
   }
 
