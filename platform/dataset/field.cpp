@@ -7,6 +7,7 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/number_text.h"
+#include "platform/db/value_text.h"
 
 namespace platform::dataset {
 namespace {
@@ -168,9 +169,9 @@ std::string Field::asString() const {
     case FieldKind::Currency:
       return formatScaledFixed(std::get<std::int64_t>(v), 4, 2);
     case FieldKind::Fixed:
-      return formatScaled(std::get<std::int64_t>(v), def().scale);
+      return platform::db::decimalToText({std::get<std::int64_t>(v), def().scale});
     case FieldKind::Float:
-      return formatFloat(std::get<double>(v));
+      return platform::db::doubleToText(std::get<double>(v));
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime:
@@ -362,7 +363,7 @@ void Field::setFloat(double value) {
       return;
     case FieldKind::String:
     case FieldKind::Memo:
-      setString(formatFloat(value));
+      setString(platform::db::doubleToText(value));
       return;
     default:
       cannotAccessAs("Float");
@@ -387,7 +388,7 @@ void Field::setCurrency(std::int64_t scaledBy10000) {
       return;
     case FieldKind::String:
     case FieldKind::Memo:
-      setString(formatScaled(scaledBy10000, 4));
+      setString(platform::db::decimalToText({scaledBy10000, 4}));
       return;
     default:
       cannotAccessAs("Currency");

@@ -142,67 +142,16 @@ std::int64_t rescale(std::int64_t unscaled, int from, int to) {
   return quotient;
 }
 
-std::string formatScaled(std::int64_t unscaled, int scale) {
-  const bool negative = unscaled < 0;
-  unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-static_cast<__int128>(unscaled))
-                                         : static_cast<unsigned __int128>(unscaled);
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
-  std::string integerPart = digits.substr(0, digits.size() - static_cast<std::size_t>(scale));
-  std::string fraction = digits.substr(digits.size() - static_cast<std::size_t>(scale));
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  std::string result = integerPart;
-  if (!fraction.empty()) result += "," + fraction;
-  if (negative && result != "0") result.insert(0, "-");
-  return result;
-}
-
 std::string formatScaledFixed(std::int64_t unscaled, int scale, int decimals) {
   std::int64_t rounded = rescale(unscaled, scale, decimals);
   const bool negative = rounded < 0;
-  std::string text = formatScaled(negative ? -rounded : rounded, 0);
+  std::string text = std::to_string(negative ? -rounded : rounded);
   if (decimals > 0) {
     if (static_cast<int>(text.size()) <= decimals) text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
     text.insert(text.size() - static_cast<std::size_t>(decimals), ",");
   }
   if (negative) text.insert(0, "-");
   return text;
-}
-
-std::string formatFloat(double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  std::string text(buffer, end);
-  // text is d.dddddddddddddde[+-]xx
-  const bool negative = text[0] == '-';
-  if (negative) text.erase(0, 1);
-  const auto ePos = text.find('e');
-  int exponent = std::atoi(text.c_str() + ePos + 1);
-  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string result;
-  if (exponent >= -5 && exponent < 15) {
-    if (exponent >= 0) {
-      if (static_cast<int>(digits.size()) <= exponent + 1) digits.append(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
-      result = digits.substr(0, static_cast<std::size_t>(exponent) + 1);
-      if (digits.size() > static_cast<std::size_t>(exponent) + 1)
-        result += "," + digits.substr(static_cast<std::size_t>(exponent) + 1);
-    } else {
-      result = "0," + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-  } else {
-    result = digits.substr(0, 1);
-    if (digits.size() > 1) result += "," + digits.substr(1);
-    result += "E" + std::to_string(exponent);
-  }
-  return negative ? "-" + result : result;
 }
 
 std::int64_t roundToInteger(double value) {

@@ -1,6 +1,7 @@
 #pragma once
-// Numbers as the platform shows and reads them in the system's Brazilian number format:
-// decimal comma, no thousands separator. The global C locale is never consulted.
+// Numbers as a dataset field reads them from text and shows money, in the system's Brazilian
+// number format: decimal comma, no thousands separator. The global C locale is never consulted.
+// General number formats come from platform/db/value_text.h.
 
 #include <cstdint>
 #include <optional>
@@ -20,14 +21,8 @@ std::optional<std::int64_t> parseScaledText(std::string_view text, int scale);
 // The same syntax read as a double.
 std::optional<double> parseFloatText(std::string_view text);
 
-// unscaled / 10^scale in general format: no trailing zeros, decimal comma ("12,5", "-0,05", "3").
-std::string formatScaled(std::int64_t unscaled, int scale);
-
 // unscaled / 10^scale with exactly `decimals` decimals, rounded half away from zero ("12,50").
 std::string formatScaledFixed(std::int64_t unscaled, int scale, int decimals);
-
-// A double in general format with 15 significant digits ("12,5", "1E20", "1,5E-7").
-std::string formatFloat(double value);
 
 // unscaled / 10^from rescaled to 10^to, rounded half away from zero. Throws std::overflow_error.
 std::int64_t rescale(std::int64_t unscaled, int from, int to);

@@ -77,14 +77,9 @@ void ClientDataSet::fillFromQuery(platform::db::Query& query) {
           break;
         case FieldKind::Date:
         case FieldKind::Time:
-        case FieldKind::DateTime: {
-          double days = 0;
-          const std::string text = column.asString();
-          if (!parseDateTime(text, def.kind, days))
-            throw ConversionError("'" + text + "' is not a valid date and time");
-          row->values.emplace_back(days);
+        case FieldKind::DateTime:
+          row->values.emplace_back(column.asDouble());
           break;
-        }
         case FieldKind::String: {
           std::string text = column.asString();
           if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size)) text.resize(static_cast<std::size_t>(def.size));
