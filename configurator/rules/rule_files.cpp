@@ -36,7 +36,8 @@ bool RuleSet::exportRuleFiles() {
   const std::vector<RuleFile> files = ruleFilesOf(*this);
   for (const RuleFile& file : files) {
     ClientDataSet* ds = file.dataSet;
-    if (ds && (ds->state() == ClientDataSet::State::Edit || ds->state() == ClientDataSet::State::Insert)) ds->post();
+    if (ds && (ds->state() == ClientDataSet::State::Edit || ds->state() == ClientDataSet::State::Insert))
+      ds->post();
   }
   for (const RuleFile& file : files)
     if (file.dataSet) file.dataSet->saveToFile(ruleFolder_ + file.name);

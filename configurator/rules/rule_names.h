@@ -6,10 +6,10 @@
 namespace configurator {
 
 struct RuleTables {
-  const char* regras;     // the SQL texts
-  const char* grupoExp;   // the decisions
-  const char* expresoes;  // the expressions
-  const char* totaliza;   // the totalizers
+  const char* regras;       // the SQL texts
+  const char* grupoExp;     // the decisions
+  const char* expresoes;    // the expressions
+  const char* totaliza;     // the totalizers
   const char* descricaoOs;  // DESCRICAO of the row with CODREGRA 1
 };
 
@@ -32,10 +32,10 @@ inline const RuleTables& tablesOf(RuleKind kind) {
 inline constexpr const char* kDescricaoExpedicao = "Regras NotaFiscal Expedi\xE7\xE3o";
 
 inline const RuleFiles& filesOf(RuleKind kind) {
-  static const RuleFiles product{"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml", "KovrelSql.xml",
-                                 "KovrelSqlEXP.xml"};
-  static const RuleFiles services{"KovrelDecisoesSERV.xml", "KovrelTotaisSERV.xml", "KovrelExpressoesSERV.xml",
-                                  "KovrelSqlSERV.xml", nullptr};
+  static const RuleFiles product{"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml",
+                                 "KovrelSql.xml", "KovrelSqlEXP.xml"};
+  static const RuleFiles services{"KovrelDecisoesSERV.xml", "KovrelTotaisSERV.xml",
+                                  "KovrelExpressoesSERV.xml", "KovrelSqlSERV.xml", nullptr};
   return kind == RuleKind::Product ? product : services;
 }
 

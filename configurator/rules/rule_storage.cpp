@@ -24,16 +24,21 @@ std::string Q(const std::string& text) {
   return out + "'";
 }
 
-std::string Q(const ClientDataSet& ds, const char* field) { return Q(ds.fieldByName(field).asString()); }
+std::string Q(const ClientDataSet& ds, const char* field) {
+  return Q(ds.fieldByName(field).asString());
+}
 
 // An integer field as decimal text, 0 for null.
-std::string N(const ClientDataSet& ds, const char* field) { return std::to_string(ds.fieldByName(field).asInteger()); }
+std::string N(const ClientDataSet& ds, const char* field) {
+  return std::to_string(ds.fieldByName(field).asInteger());
+}
 
 // Inserts one row before the current one with fields taken, as text, from the query's columns.
 void insertRow(ClientDataSet& ds, const platform::db::Query& query,
                std::initializer_list<std::pair<const char*, const char*>> fieldFromColumn) {
   ds.insert();
-  for (auto [field, column] : fieldFromColumn) ds.fieldByName(field).setString(query.fieldByName(column).asString());
+  for (auto [field, column] : fieldFromColumn)
+    ds.fieldByName(field).setString(query.fieldByName(column).asString());
   ds.post();
 }
 
@@ -66,19 +71,22 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   const RuleTables& t = tablesOf(kind_);
   const std::string regras = t.regras, grupoExp = t.grupoExp, expresoes = t.expresoes, totaliza = t.totaliza;
   std::vector<StoreStatement> out;
-  for (const std::string& table : {regras, grupoExp, expresoes, totaliza}) out.push_back({table, "DELETE FROM " + table});
+  for (const std::string& table : {regras, grupoExp, expresoes, totaliza})
+    out.push_back({table, "DELETE FROM " + table});
 
-  const std::string insertRegras = " INSERT INTO " + regras +
-                                   " ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) VALUES (   ";
+  const std::string insertRegras =
+      " INSERT INTO " + regras +
+      " ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) VALUES (   ";
   if (cdsSql_.active()) {
-    out.push_back({regras, insertRegras + "1 ,  " + Q(t.descricaoOs) + " , " + Q(cdsSql_, "cmdMestre") + " , " +
-                               Q(cdsSql_, "cmdItem") + " , " + Q(cdsSql_, "cmdUpMestre") + " , " +
+    out.push_back({regras, insertRegras + "1 ,  " + Q(t.descricaoOs) + " , " + Q(cdsSql_, "cmdMestre") +
+                               " , " + Q(cdsSql_, "cmdItem") + " , " + Q(cdsSql_, "cmdUpMestre") + " , " +
                                Q(cdsSql_, "cmdUpItem") + " ) "});
   }
   if (cdsSQLEXP_ && cdsSQLEXP_->active()) {
     const ClientDataSet& exp = *cdsSQLEXP_;
-    out.push_back({regras, insertRegras + "2 ,  " + Q(kDescricaoExpedicao) + " , " + Q(exp, "Mestre") + " , " +
-                               Q(exp, "Item") + " , " + Q(exp, "cmdUpMestre") + " , " + Q(exp, "cmdUpItem") + " ) "});
+    out.push_back({regras, insertRegras + "2 ,  " + Q(kDescricaoExpedicao) + " , " + Q(exp, "Mestre") +
+                               " , " + Q(exp, "Item") + " , " + Q(exp, "cmdUpMestre") + " , " +
+                               Q(exp, "cmdUpItem") + " ) "});
   }
   if (cdsDecisoes_.active()) {
     for (cdsDecisoes_.first(); !cdsDecisoes_.eof(); cdsDecisoes_.next()) {
@@ -91,11 +99,13 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   if (cdsTotais_.active()) {
     const ClientDataSet& ds = cdsTotais_;
     for (cdsTotais_.first(); !cdsTotais_.eof(); cdsTotais_.next()) {
-      out.push_back({totaliza, " insert into " + totaliza +
-                                   " (COD, NOME , CAMPOOS , CAMPOITEM1 , CAMPOITEM2 , CAMPOITEM3 , CAMPOITEM4 ) VALUES ( " +
-                                   N(ds, "CodCalc") + " , " + Q(ds, "Nome") + " , " + Q(ds, "CampoOs") + " , " +
-                                   Q(ds, "CampoItem1") + " , " + Q(ds, "CampoItem2") + " , " + Q(ds, "CampoItem3") +
-                                   " , " + Q(ds, "CampoItem4") + " " + " ) "});
+      out.push_back(
+          {totaliza,
+           " insert into " + totaliza +
+               " (COD, NOME , CAMPOOS , CAMPOITEM1 , CAMPOITEM2 , CAMPOITEM3 , CAMPOITEM4 ) VALUES ( " +
+               N(ds, "CodCalc") + " , " + Q(ds, "Nome") + " , " + Q(ds, "CampoOs") + " , " +
+               Q(ds, "CampoItem1") + " , " + Q(ds, "CampoItem2") + " , " + Q(ds, "CampoItem3") + " , " +
+               Q(ds, "CampoItem4") + " " + " ) "});
     }
   }
   if (cdsFormItens_.active()) {
@@ -103,8 +113,9 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
     for (cdsFormItens_.first(); !cdsFormItens_.eof(); cdsFormItens_.next()) {
       out.push_back({expresoes, " insert into " + expresoes +
                                     " (CODCALC , ORDEM , NOME , OSITEN , CAMPO , FORMULA ) values ( " +
-                                    N(ds, "CodCalc") + " , " + N(ds, "Ordem") + " , " + Q(ds, "Nome") + " , " +
-                                    N(ds, "Os_item") + " , " + Q(ds, "Campo") + " , " + Q(ds, "Formula") + " ) "});
+                                    N(ds, "CodCalc") + " , " + N(ds, "Ordem") + " , " + Q(ds, "Nome") +
+                                    " , " + N(ds, "Os_item") + " , " + Q(ds, "Campo") + " , " +
+                                    Q(ds, "Formula") + " ) "});
     }
   }
   return out;
@@ -147,7 +158,8 @@ void RuleSet::ObtemRegrasBanco() {
 
   // Only cdsSimuFormItens is ever filtered (by the engine); the others are guarded alike.
   std::vector<std::unique_ptr<UnfilteredWhileFilling>> unfiltered;
-  for (ClientDataSet* ds : {&cdsFormItens_, &cdsSimuFormItens_, &cdsTotais_, &cdsDecisoes_, &cdsSql_, cdsSQLEXP_.get()})
+  for (ClientDataSet* ds :
+       {&cdsFormItens_, &cdsSimuFormItens_, &cdsTotais_, &cdsDecisoes_, &cdsSql_, cdsSQLEXP_.get()})
     if (ds) unfiltered.push_back(std::make_unique<UnfilteredWhileFilling>(*ds));
 
   {
@@ -155,8 +167,12 @@ void RuleSet::ObtemRegrasBanco() {
     for (; !query->eof(); query->next()) {
       for (ClientDataSet* ds : {&cdsFormItens_, &cdsSimuFormItens_}) {
         insertRow(*ds, *query,
-                  {{"CodCalc", "CODCALC"}, {"Ordem", "ORDEM"}, {"Nome", "NOME"}, {"Os_item", "OSITEN"},
-                   {"Campo", "CAMPO"}, {"Formula", "FORMULA"}});
+                  {{"CodCalc", "CODCALC"},
+                   {"Ordem", "ORDEM"},
+                   {"Nome", "NOME"},
+                   {"Os_item", "OSITEN"},
+                   {"Campo", "CAMPO"},
+                   {"Formula", "FORMULA"}});
       }
     }
   }
@@ -164,15 +180,23 @@ void RuleSet::ObtemRegrasBanco() {
     auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.totaliza + " ");
     for (; !query->eof(); query->next()) {
       insertRow(cdsTotais_, *query,
-                {{"CodCalc", "COD"}, {"Nome", "NOME"}, {"CampoOs", "CAMPOOS"}, {"CampoItem1", "CAMPOITEM1"},
-                 {"CampoItem2", "CAMPOITEM2"}, {"CampoItem3", "CAMPOITEM3"}, {"CampoItem4", "CAMPOITEM4"}});
+                {{"CodCalc", "COD"},
+                 {"Nome", "NOME"},
+                 {"CampoOs", "CAMPOOS"},
+                 {"CampoItem1", "CAMPOITEM1"},
+                 {"CampoItem2", "CAMPOITEM2"},
+                 {"CampoItem3", "CAMPOITEM3"},
+                 {"CampoItem4", "CAMPOITEM4"}});
     }
   }
   {
     auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.grupoExp + " ");
     for (; !query->eof(); query->next()) {
       insertRow(cdsDecisoes_, *query,
-                {{"CodDecisao", "CODCALC"}, {"Descricao", "DESCRICAO"}, {"Regras", "DECISAO"}, {"CodCalc", "CODCALC"}});
+                {{"CodDecisao", "CODCALC"},
+                 {"Descricao", "DESCRICAO"},
+                 {"Regras", "DECISAO"},
+                 {"CodCalc", "CODCALC"}});
     }
   }
   {
@@ -181,11 +205,15 @@ void RuleSet::ObtemRegrasBanco() {
       const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
       if (codRegra == 1) {
         insertRow(cdsSql_, *query,
-                  {{"cmdMestre", "SQLMESTRE"}, {"cmdItem", "SQLITENS"}, {"cmdUpItem", "SQLUPITENS"},
+                  {{"cmdMestre", "SQLMESTRE"},
+                   {"cmdItem", "SQLITENS"},
+                   {"cmdUpItem", "SQLUPITENS"},
                    {"cmdUpMestre", "SQLUPMESTRE"}});
       } else if (codRegra == 2 && cdsSQLEXP_) {
         insertRow(*cdsSQLEXP_, *query,
-                  {{"Mestre", "SQLMESTRE"}, {"Item", "SQLITENS"}, {"cmdUpItem", "SQLUPITENS"},
+                  {{"Mestre", "SQLMESTRE"},
+                   {"Item", "SQLITENS"},
+                   {"cmdUpItem", "SQLUPITENS"},
                    {"cmdUpMestre", "SQLUPMESTRE"}});
       }
     }

@@ -32,7 +32,8 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 std::vector<std::string> fileNames(RuleKind kind) {
   if (kind == RuleKind::Product)
-    return {"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml", "KovrelSql.xml", "KovrelSqlEXP.xml"};
+    return {"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml", "KovrelSql.xml",
+            "KovrelSqlEXP.xml"};
   return {"KovrelDecisoesSERV.xml", "KovrelTotaisSERV.xml", "KovrelExpressoesSERV.xml", "KovrelSqlSERV.xml"};
 }
 
@@ -49,7 +50,8 @@ class RuleFiles : public ::testing::TestWithParam<RuleKind> {
   RuleKind kind() const { return GetParam(); }
   std::string ruleFolder() const { return (folder / "regrasNF").string() + "/"; }
   std::vector<ClientDataSet*> exported(RuleSet& rules) const {
-    std::vector<ClientDataSet*> all = {&rules.cdsDecisoes(), &rules.cdsTotais(), &rules.cdsFormItens(), &rules.cdsSql()};
+    std::vector<ClientDataSet*> all = {&rules.cdsDecisoes(), &rules.cdsTotais(), &rules.cdsFormItens(),
+                                       &rules.cdsSql()};
     if (rules.cdsSQLEXP()) all.push_back(rules.cdsSQLEXP());
     return all;
   }
@@ -72,14 +74,17 @@ TEST_P(RuleFiles, ExportThenImportRoundTrips) {
   EXPECT_EQ(boxes.boxes()[0].buttons, platform::ui::Buttons::YesNo);
 
   std::vector<std::string> written;
-  for (const auto& entry : fs::directory_iterator(folder / "regrasNF")) written.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder / "regrasNF"))
+    written.push_back(entry.path().filename());
   std::vector<std::string> names = fileNames(kind());
   std::sort(written.begin(), written.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(written, names);
   // The texts are the Windows-1252 bytes with their line breaks, inside the attribute.
-  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[0]).find("Venda D&apos;\xE1gua"), std::string::npos);
-  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[2]).find("O.VALOR\r\n\r\n\""), std::string::npos);
+  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[0]).find("Venda D&apos;\xE1gua"),
+            std::string::npos);
+  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[2]).find("O.VALOR\r\n\r\n\""),
+            std::string::npos);
 
   RuleSet imported(kind(), *conn, ruleFolder());
   appendRows(imported.cdsSimuFormItens(), {{"1", "fica", "2", "X", "1", "1"}});
@@ -146,8 +151,8 @@ TEST_P(RuleFiles, AMissingFileLeavesItsDatasetClosed) {
   } catch (const platform::dataset::FileError& e) {
     EXPECT_NE(std::string(e.what()).find(fileNames(kind())[1]), std::string::npos) << e.what();
   }
-  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), rowsOf(source.cdsDecisoes()));  // loaded before
-  EXPECT_FALSE(rules.cdsTotais().active());                              // closed, no rows
+  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), rowsOf(source.cdsDecisoes()));                 // loaded before
+  EXPECT_FALSE(rules.cdsTotais().active());                                             // closed, no rows
   EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"1", "velha", "2", "X", "1", "1"}}));  // not reached
 
   // Storing skips the closed dataset but still clears its table; loading refuses it.
@@ -159,45 +164,55 @@ TEST_P(RuleFiles, AMissingFileLeavesItsDatasetClosed) {
 
 TEST_P(RuleFiles, ImportsFilesAsThePlatformWritesThem) {
   // Filled by inserts and never merged: every row carries its change-log state.
-  const std::string header = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-  writeFile(folder / "regrasNF" / fileNames(kind())[0],
-            header +
-                "<FIELD attrname=\"CodDecisao\" fieldtype=\"i4\"/><FIELD attrname=\"Descricao\" fieldtype=\"string\" "
-                "WIDTH=\"250\"/><FIELD attrname=\"Regras\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD "
-                "attrname=\"CodCalc\" fieldtype=\"i4\"/></FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/></METADATA>"
-                "<ROWDATA><ROW RowState=\"4\" CodDecisao=\"2\" Descricao=\"Revenda\" Regras=\"I.TIPO = 2\r\nand O.UF = "
-                "&apos;SP&apos;\" CodCalc=\"2\"/><ROW RowState=\"4\" CodDecisao=\"1\" Descricao=\"Consumo\" "
-                "Regras=\"I.TIPO = 1\" CodCalc=\"1\"/></ROWDATA></DATAPACKET>");
-  writeFile(folder / "regrasNF" / fileNames(kind())[1],
-            header +
-                "<FIELD attrname=\"CodCalc\" fieldtype=\"i4\"/><FIELD attrname=\"Nome\" fieldtype=\"string\" "
-                "WIDTH=\"20\"/><FIELD attrname=\"CampoOs\" fieldtype=\"string\" WIDTH=\"60\"/><FIELD "
-                "attrname=\"CampoItem1\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem2\" "
-                "fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem3\" fieldtype=\"string\" WIDTH=\"20\"/>"
-                "<FIELD attrname=\"CampoItem4\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS><PARAMS/></METADATA>"
-                "<ROWDATA></ROWDATA></DATAPACKET>");
+  const std::string header =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  writeFile(
+      folder / "regrasNF" / fileNames(kind())[0],
+      header +
+          "<FIELD attrname=\"CodDecisao\" fieldtype=\"i4\"/><FIELD attrname=\"Descricao\" "
+          "fieldtype=\"string\" "
+          "WIDTH=\"250\"/><FIELD attrname=\"Regras\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD "
+          "attrname=\"CodCalc\" fieldtype=\"i4\"/></FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/></METADATA>"
+          "<ROWDATA><ROW RowState=\"4\" CodDecisao=\"2\" Descricao=\"Revenda\" Regras=\"I.TIPO = 2\r\nand "
+          "O.UF = "
+          "&apos;SP&apos;\" CodCalc=\"2\"/><ROW RowState=\"4\" CodDecisao=\"1\" Descricao=\"Consumo\" "
+          "Regras=\"I.TIPO = 1\" CodCalc=\"1\"/></ROWDATA></DATAPACKET>");
+  writeFile(
+      folder / "regrasNF" / fileNames(kind())[1],
+      header +
+          "<FIELD attrname=\"CodCalc\" fieldtype=\"i4\"/><FIELD attrname=\"Nome\" fieldtype=\"string\" "
+          "WIDTH=\"20\"/><FIELD attrname=\"CampoOs\" fieldtype=\"string\" WIDTH=\"60\"/><FIELD "
+          "attrname=\"CampoItem1\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem2\" "
+          "fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem3\" fieldtype=\"string\" "
+          "WIDTH=\"20\"/>"
+          "<FIELD attrname=\"CampoItem4\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS><PARAMS/></METADATA>"
+          "<ROWDATA></ROWDATA></DATAPACKET>");
   writeFile(folder / "regrasNF" / fileNames(kind())[2],
             header +
                 "<FIELD attrname=\"CodCalc\" fieldtype=\"i4\"/><FIELD attrname=\"Nome\" fieldtype=\"string\" "
                 "WIDTH=\"20\"/><FIELD attrname=\"Os_item\" fieldtype=\"i2\"/><FIELD attrname=\"Campo\" "
-                "fieldtype=\"string\" WIDTH=\"60\"/><FIELD attrname=\"Formula\" fieldtype=\"string\" WIDTH=\"5000\"/>"
-                "<FIELD attrname=\"Ordem\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"2\" "
+                "fieldtype=\"string\" WIDTH=\"60\"/><FIELD attrname=\"Formula\" fieldtype=\"string\" "
+                "WIDTH=\"5000\"/>"
+                "<FIELD attrname=\"Ordem\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW "
+                "CodCalc=\"2\" "
                 "Nome=\"ICMS\" Os_item=\"2\" Campo=\"VALORICMS\" Formula=\"I.BASE * 0.18\" Ordem=\"1\"/>"
                 "</ROWDATA></DATAPACKET>");
   for (std::size_t i = 3; i < fileNames(kind()).size(); ++i) {
     const bool exp = i == 4;
-    writeFile(folder / "regrasNF" / fileNames(kind())[i],
-              header + "<FIELD attrname=\"" + (exp ? "Mestre" : "cmdMestre") +
-                  "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"" + (exp ? "Item" : "cmdItem") +
-                  "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpItem\" fieldtype=\"bin.hex\" "
-                  "SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpMestre\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/></FIELDS>"
-                  "<PARAMS/></METADATA><ROWDATA><ROW " +
-                  (exp ? "Mestre" : "cmdMestre") + "=\"select *\r\nfrom os\"/></ROWDATA></DATAPACKET>");
+    writeFile(
+        folder / "regrasNF" / fileNames(kind())[i],
+        header + "<FIELD attrname=\"" + (exp ? "Mestre" : "cmdMestre") +
+            "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"" + (exp ? "Item" : "cmdItem") +
+            "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpItem\" fieldtype=\"bin.hex\" "
+            "SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpMestre\" fieldtype=\"bin.hex\" "
+            "SUBTYPE=\"Text\"/></FIELDS>"
+            "<PARAMS/></METADATA><ROWDATA><ROW " +
+            (exp ? "Mestre" : "cmdMestre") + "=\"select *\r\nfrom os\"/></ROWDATA></DATAPACKET>");
   }
   RuleSet rules(kind(), *conn, ruleFolder());
   rules.importRuleFiles();
-  EXPECT_EQ(rowsOf(rules.cdsDecisoes()),
-            (Rows{{"2", "Revenda", "I.TIPO = 2\r\nand O.UF = 'SP'", "2"}, {"1", "Consumo", "I.TIPO = 1", "1"}}));
+  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), (Rows{{"2", "Revenda", "I.TIPO = 2\r\nand O.UF = 'SP'", "2"},
+                                               {"1", "Consumo", "I.TIPO = 1", "1"}}));
   EXPECT_TRUE(rules.cdsTotais().isEmpty());
   EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"2", "ICMS", "2", "VALORICMS", "I.BASE * 0.18", "1"}}));
   EXPECT_EQ(rowsOf(rules.cdsSql()), (Rows{{"select *\r\nfrom os", "", "", ""}}));
@@ -207,7 +222,9 @@ TEST_P(RuleFiles, ImportsFilesAsThePlatformWritesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RuleFiles, ::testing::Values(RuleKind::Product, RuleKind::Services),
-                         [](const auto& info) { return info.param == RuleKind::Product ? "Product" : "Services"; });
+                         [](const auto& info) {
+                           return info.param == RuleKind::Product ? "Product" : "Services";
+                         });
 
 }  // namespace
 }  // namespace configurator

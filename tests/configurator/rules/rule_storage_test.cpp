@@ -20,10 +20,13 @@ class RuleStorage : public ::testing::TestWithParam<RuleKind> {
   std::string t(const std::string& productName) const { return table(kind(), productName); }
 
   // The stored rows, as the datasets show them, in the order the server returns them.
-  Rows storedDecisions() { return serverRows(*conn, "select CODCALC, DESCRICAO, DECISAO, CODCALC from " + t("GRUPOEXP")); }
+  Rows storedDecisions() {
+    return serverRows(*conn, "select CODCALC, DESCRICAO, DECISAO, CODCALC from " + t("GRUPOEXP"));
+  }
   Rows storedTotals() {
-    return serverRows(*conn, "select COD, NOME, CAMPOOS, CAMPOITEM1, CAMPOITEM2, CAMPOITEM3, CAMPOITEM4 from " +
-                                 t("NFTOTALIZA"));
+    return serverRows(
+        *conn,
+        "select COD, NOME, CAMPOOS, CAMPOITEM1, CAMPOITEM2, CAMPOITEM3, CAMPOITEM4 from " + t("NFTOTALIZA"));
   }
   Rows storedExpressions() {
     return serverRows(*conn, "select CODCALC, NOME, OSITEN, CAMPO, FORMULA, ORDEM from " + t("EXPRESOES"));
@@ -45,14 +48,22 @@ TEST_P(RuleStorage, StoreThenLoadRoundTrips) {
   EXPECT_FALSE(conn->inTransaction());
 
   // Stored as written: quotes and line breaks intact, empty numbers as 0.
-  EXPECT_EQ(sorted(storedDecisions()), sorted({{"1", "Venda D'\xE1gua", "I.QTD > 0 and\r\n  O.TIPO = 'X'", "1"},
-                                               {"0", "sem c\xF3" "digo", "", "0"},
-                                               {"3", "Nove", "O.A = 1\r\nor O.B = 2\r\n", "3"}}));
+  EXPECT_EQ(sorted(storedDecisions()),
+            sorted({{"1", "Venda D'\xE1gua", "I.QTD > 0 and\r\n  O.TIPO = 'X'", "1"},
+                    {"0",
+                     "sem c\xF3"
+                     "digo",
+                     "", "0"},
+                    {"3", "Nove", "O.A = 1\r\nor O.B = 2\r\n", "3"}}));
   EXPECT_EQ(sorted(storedTotals()), sorted({{"0", "Total ''", "VALORTOTAL", "VALOR", "", "IPI", ""},
                                             {"2", "T2", "C", "A", "B", "C", "D"}}));
-  EXPECT_EQ(sorted(storedExpressions()), sorted({{"5", "Nome '1'", "2", "VALOR", "I.PRECO * I.QTD\r\n+ 0", "10"},
-                                                 {"0", "vazio", "0", "X", "1", "0"},
-                                                 {"5", "\xC7" "a", "1", "TOTAL", "O.VALOR\r\n\r\n", "2"}}));
+  EXPECT_EQ(sorted(storedExpressions()),
+            sorted({{"5", "Nome '1'", "2", "VALOR", "I.PRECO * I.QTD\r\n+ 0", "10"},
+                    {"0", "vazio", "0", "X", "1", "0"},
+                    {"5",
+                     "\xC7"
+                     "a",
+                     "1", "TOTAL", "O.VALOR\r\n\r\n", "2"}}));
   EXPECT_EQ(storedTexts(1), rowsOf(rules.cdsSql()));
   EXPECT_EQ(serverRows(*conn, "select DESCRICAO from " + t("NFREGRAS") + " where CODREGRA = 1"),
             Rows{{kind() == RuleKind::Product ? "Regras NotaFiscal OS" : "Regras NotaFiscal Serv OS"}});
@@ -98,21 +109,24 @@ TEST_P(RuleStorage, StoringWalksEveryDatasetToItsLastRow) {
 TEST_P(RuleStorage, LoadingReadsWhatTheHostStored) {
   const std::string longName(30, 'n');
   const std::string longFormula = std::string(5000, 'f') + "TAIL";
-  db.run("insert into " + t("EXPRESOES") + " (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) values (1, null, '" +
-         longName + "', null, 'C', '" + longFormula + "');\n" +
-         "insert into " + t("NFTOTALIZA") + " (COD, NOME, CAMPOOS, CAMPOITEM1) values (1, '" + longName +
-         "', 'OS', 'ITEM_COM_MAIS_DE_VINTE_LETRAS');\n" +
-         "insert into " + t("GRUPOEXP") + " (CODREGRA, CODCALC, DESCRICAO, DECISAO) values (7, 4, 'd', 'r');\n" +
-         "insert into " + t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (3, 'three');\n" +
-         "insert into " + t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (null, 'none');\n" +
-         "insert into " + t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (1, 'first');\n" +
-         "insert into " + t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (2, 'expedition');\n" +
-         "insert into " + t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (1, 'second');\n");
+  db.run("insert into " + t("EXPRESOES") +
+         " (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) values (1, null, '" + longName + "', null, 'C', '" +
+         longFormula + "');\n" + "insert into " + t("NFTOTALIZA") +
+         " (COD, NOME, CAMPOOS, CAMPOITEM1) values (1, '" + longName +
+         "', 'OS', 'ITEM_COM_MAIS_DE_VINTE_LETRAS');\n" + "insert into " + t("GRUPOEXP") +
+         " (CODREGRA, CODCALC, DESCRICAO, DECISAO) values (7, 4, 'd', 'r');\n" + "insert into " +
+         t("NFREGRAS") + " (CODREGRA, SQLMESTRE) values (3, 'three');\n" + "insert into " + t("NFREGRAS") +
+         " (CODREGRA, SQLMESTRE) values (null, 'none');\n" + "insert into " + t("NFREGRAS") +
+         " (CODREGRA, SQLMESTRE) values (1, 'first');\n" + "insert into " + t("NFREGRAS") +
+         " (CODREGRA, SQLMESTRE) values (2, 'expedition');\n" + "insert into " + t("NFREGRAS") +
+         " (CODREGRA, SQLMESTRE) values (1, 'second');\n");
   RuleSet rules(kind(), *conn, folder);
   rules.ObtemRegrasBanco();
 
-  EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"1", std::string(20, 'n'), "", "C", std::string(5000, 'f'), ""}}));
-  EXPECT_EQ(rowsOf(rules.cdsTotais()), (Rows{{"1", std::string(20, 'n'), "OS", "ITEM_COM_MAIS_DE_VIN", "", "", ""}}));
+  EXPECT_EQ(rowsOf(rules.cdsFormItens()),
+            (Rows{{"1", std::string(20, 'n'), "", "C", std::string(5000, 'f'), ""}}));
+  EXPECT_EQ(rowsOf(rules.cdsTotais()),
+            (Rows{{"1", std::string(20, 'n'), "OS", "ITEM_COM_MAIS_DE_VIN", "", "", ""}}));
   EXPECT_EQ(rowsOf(rules.cdsDecisoes()), (Rows{{"4", "d", "r", "4"}}));  // whatever its CODREGRA
 
   // Only CODREGRA 1 rows reach cdsSql; the current one is the last the server returned.
@@ -128,7 +142,8 @@ TEST_P(RuleStorage, LoadingReadsWhatTheHostStored) {
   rules.cdsSql().last();
   const std::string current = rules.cdsSql().fieldByName("cmdMestre").asString();
   rules.GravaRegrasBanco();
-  const Rows expected = kind() == RuleKind::Product ? Rows{{"1", current}, {"2", "expedition"}} : Rows{{"1", current}};
+  const Rows expected =
+      kind() == RuleKind::Product ? Rows{{"1", current}, {"2", "expedition"}} : Rows{{"1", current}};
   EXPECT_EQ(sorted(serverRows(*conn, "select CODREGRA, SQLMESTRE from " + t("NFREGRAS"))), expected);
   EXPECT_EQ(serverRows(*conn, "select CODREGRA, CODCALC from " + t("GRUPOEXP")), (Rows{{"1", "4"}}));
 }
@@ -209,23 +224,26 @@ TEST_P(RuleStorage, StatementTextsAreExactlyTheHostsOnes) {
   if (auto* exp = rules.cdsSQLEXP()) appendRows(*exp, {{"em", "ei", "eui", "eum"}});
 
   const std::string s = kind() == RuleKind::Product ? "" : "SERV";
-  std::vector<std::string> expected = {
-      "DELETE FROM NFREGRAS" + s, "DELETE FROM GRUPOEXP" + s, "DELETE FROM EXPRESOES" + s,
-      "DELETE FROM NFTOTALIZA" + s,
-      " INSERT INTO NFREGRAS" + s +
-          " ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) VALUES (   1 ,  'Regras NotaFiscal " +
-          (s.empty() ? "OS" : "Serv OS") + "' , 'm' , 'i' , 'um' , 'ui' ) "};
+  std::vector<std::string> expected = {"DELETE FROM NFREGRAS" + s, "DELETE FROM GRUPOEXP" + s,
+                                       "DELETE FROM EXPRESOES" + s, "DELETE FROM NFTOTALIZA" + s,
+                                       " INSERT INTO NFREGRAS" + s +
+                                           " ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , "
+                                           "SQLUPITENS ) VALUES (   1 ,  'Regras NotaFiscal " +
+                                           (s.empty() ? "OS" : "Serv OS") + "' , 'm' , 'i' , 'um' , 'ui' ) "};
   if (kind() == RuleKind::Product)
     expected.push_back(
-        " INSERT INTO NFREGRAS ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) VALUES (   2 ,  "
+        " INSERT INTO NFREGRAS ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) "
+        "VALUES (   2 ,  "
         "'Regras NotaFiscal Expedi\xE7\xE3o' , 'em' , 'ei' , 'eum' , 'eui' ) ");
   expected.push_back(" INSERT INTO GRUPOEXP" + s +
                      " ( CODREGRA , CODCALC , DESCRICAO , DECISAO ) VALUES (  1 , 4 , 'd''x' , 'r\r\ns' ) ");
-  expected.push_back(" insert into NFTOTALIZA" + s +
-                     " (COD, NOME , CAMPOOS , CAMPOITEM1 , CAMPOITEM2 , CAMPOITEM3 , CAMPOITEM4 ) VALUES ( 0 , 'n' , "
-                     "'c' , 'a' , '' , '' , ''  ) ");
-  expected.push_back(" insert into EXPRESOES" + s +
-                     " (CODCALC , ORDEM , NOME , OSITEN , CAMPO , FORMULA ) values ( 5 , 0 , 'n' , 2 , 'c' , 'f' ) ");
+  expected.push_back(
+      " insert into NFTOTALIZA" + s +
+      " (COD, NOME , CAMPOOS , CAMPOITEM1 , CAMPOITEM2 , CAMPOITEM3 , CAMPOITEM4 ) VALUES ( 0 , 'n' , "
+      "'c' , 'a' , '' , '' , ''  ) ");
+  expected.push_back(
+      " insert into EXPRESOES" + s +
+      " (CODCALC , ORDEM , NOME , OSITEN , CAMPO , FORMULA ) values ( 5 , 0 , 'n' , 2 , 'c' , 'f' ) ");
 
   std::vector<std::string> actual;
   for (const auto& statement : rules.storeStatements()) actual.push_back(statement.sql);
@@ -233,7 +251,9 @@ TEST_P(RuleStorage, StatementTextsAreExactlyTheHostsOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RuleStorage, ::testing::Values(RuleKind::Product, RuleKind::Services),
-                         [](const auto& info) { return info.param == RuleKind::Product ? "Product" : "Services"; });
+                         [](const auto& info) {
+                           return info.param == RuleKind::Product ? "Product" : "Services";
+                         });
 
 }  // namespace
 }  // namespace configurator
