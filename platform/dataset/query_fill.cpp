@@ -56,7 +56,6 @@ FieldDef defOf(const platform::db::Field& column) {
 }  // namespace
 
 void ClientDataSet::fillFromQuery(platform::db::Query& query) {
-  using platform::db::FieldType;
   close();
   defs_.clear();
   const int columns = query.fieldCount();
