@@ -5,8 +5,8 @@
 //   build/bench/taxlib/talvira_bench [rounds]   (default 3)
 //
 // Prints calls per second of both and the ratio library / floor (goal: at most 1.3), once with
-// every statement in a transaction of its own (a host without a transaction: each one commits,
-// which on a database with forced writes costs a disk write) and once inside one host transaction.
+// every statement in a transaction of its own (a host that starts none: each statement starts and
+// ends one) and once inside one transaction of the host.
 
 #include <dlfcn.h>
 
