@@ -3,8 +3,9 @@
 namespace support {
 
 std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection,
-                                                  const std::string& sql) {
-  return connection.openQuery(sql);
+                                                  const std::string& sql,
+                                                  const std::vector<platform::db::Param>& params) {
+  return connection.openQuery(sql, params);
 }
 
 bool ExecutaSQL(platform::db::Connection& connection, const std::string& sql) {
@@ -18,9 +19,10 @@ bool ExecutaSQL(platform::db::Connection& connection, const std::string& sql) {
   }
 }
 
-bool ExisteRegistro(platform::db::Connection& connection, const std::string& sql) {
+bool ExisteRegistro(platform::db::Connection& connection, const std::string& sql,
+                    const std::vector<platform::db::Param>& params) {
   try {
-    const bool found = !connection.openQuery(sql)->eof();
+    const bool found = !connection.openQuery(sql, params)->eof();
     connection.setLastError({});
     return found;
   } catch (const std::exception& e) {

@@ -1,9 +1,11 @@
 #pragma once
 // The three helpers through which the system's own SQL runs. The SQL text is used as given: the
-// callers build it with the values already inserted.
+// callers build it with the values already inserted, or, for a statement run many times, with '?'
+// markers bound to `params` (the connection then prepares it once and keeps it).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
 
@@ -12,7 +14,8 @@ namespace support {
 // An open query on its first row (at end of data when there is none); the caller owns it. Errors
 // of the database pass to the caller.
 std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection,
-                                                  const std::string& sql);
+                                                  const std::string& sql,
+                                                  const std::vector<platform::db::Param>& params = {});
 
 // Runs the statement directly. False when it failed: the reason is then the connection's
 // lastError() (emptied by a success), and the connection stays usable.
@@ -20,6 +23,7 @@ bool ExecutaSQL(platform::db::Connection& connection, const std::string& sql);
 
 // True when the query opened and yields at least one row. A query that fails to open is False,
 // with its reason in the connection's lastError().
-bool ExisteRegistro(platform::db::Connection& connection, const std::string& sql);
+bool ExisteRegistro(platform::db::Connection& connection, const std::string& sql,
+                    const std::vector<platform::db::Param>& params = {});
 
 }  // namespace support

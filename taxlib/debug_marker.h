@@ -1,0 +1,9 @@
+#pragma once
+
+namespace talvira {
+
+// True when the file "dbgQX.par" exists in the folder of the executable of the process that
+// loaded the library. Only its existence counts.
+bool DebugMarkerExists();
+
+}  // namespace talvira

@@ -1,0 +1,95 @@
+// talvira-host run as a process on a fixture database.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/taxlib/tax_data.h"
+#include "tests/testlib/test_database.h"
+
+namespace taxlib_test {
+namespace {
+
+struct HostRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// LeakSanitizer of this toolchain crashes at the exit of any process that attached through the
+// embedded Firebird engine (it cannot walk the engine's dynamic TLS), so the tool runs without leak
+// detection in the sanitizer build; its memory errors are still caught, and the library's leaks
+// are checked by the in-process tests.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+constexpr const char* kEnvironment = "";
+#endif
+
+HostRun RunHost(const std::string& arguments) {
+  const std::string base =
+      std::filesystem::temp_directory_path() / ("talvira-host-" + std::to_string(getpid()));
+  const std::string command = std::string(kEnvironment) + "'" + TALVIRA_HOST + "' " + arguments + " >'" +
+                              base + ".out' 2>'" + base + ".err'";
+  const int status = std::system(command.c_str());
+  HostRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(base + ".out");
+  run.err = ReadFile(base + ".err");
+  std::filesystem::remove(base + ".out");
+  std::filesystem::remove(base + ".err");
+  return run;
+}
+
+TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
+  testlib::TestDatabase database;
+  AddTaxData(database);  // leaves no connection open: the tool attaches from its own process
+  const std::string db = "--database '" + database.path() + "' ";
+  const std::string passwordFile = database.path() + ".password";
+  std::ofstream(passwordFile) << "masterkey\n";
+
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string out;
+    std::string errHas;
+  };
+  const Case cases[] = {
+      {db + "101 101 101 1 100 0 0 0", 0, "13.2\n", ""},
+      {db + "101 101 101 1 99.5 0 0 0", 0, "13.134000000000002\n", ""},
+      {db + "--user SYSDBA --password-file '" + passwordFile + "' 112 101 105 1 110 0 10 0", 0,
+       "21.339999999999996\n", ""},
+      {db + "121 101 106 0 100 0 0 0", 0, "33.33333333333334\n", ""},
+      {db + "999 101 101 1 100 0 0 0", 1, "", "Produto n\xE3o Encontrado\n"},
+      {db + "101 101 101 -1 100 0 0 0", 0, "0\n", "Movimenta\xE7\xE3o"},
+      {db + "101 101 101 1 100 0 -100 0", 1, "", "-100%"},
+      {db + "101 101 101 1 100,5 0 0 0", 2, "", "VALOR"},
+      {"101 101 101 1 100 0 0 0", 2, "", "--database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const HostRun run = RunHost(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.errHas.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
+    }
+  }
+  std::filesystem::remove(passwordFile);
+}
+
+}  // namespace
+}  // namespace taxlib_test
