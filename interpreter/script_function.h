@@ -1,0 +1,111 @@
+#pragma once
+// TScriptFunction: function bodies with their local scopes, parameters and Result, var and const
+// sections, declared types, every statement form and the token-wise skipping of code that is not
+// run. Statements are interpreted straight from the tokens of the source text: loops go back to a
+// remembered position and read their text again.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interpreter/data_type.h"
+#include "interpreter/script_expression.h"
+
+namespace interpreter {
+
+class TScriptFunctionDesc;
+class TScriptVarList;
+
+// One saved state of the token reader.
+struct TParserState {
+  std::int32_t Position = 0;
+  Variant TokenValue;
+  TokenKind Kind = EndOfSource;
+  TokenKind PreviousKind = EndOfSource;
+  bool PushedBack = false;
+  bool AssignmentAllowed = true;
+};
+
+// Receives each name that a var or const section declares.
+using TDeclareCallback = void (*)(void* target, const std::string& unit_name, const std::string& identifier,
+                                  const std::string& type_name, VarType code, const Variant& value,
+                                  const ScriptDataTypeRef& data_type);
+
+class TScriptFunction : public TScriptExpression {
+ public:
+  TScriptFunction();
+  ~TScriptFunction() override;
+
+  void InitRun() override;
+  void RunSource() override;
+  bool GetIdentifierValue(const std::string& identifier, Variant& value, TScriptArgs& args) override;
+  bool SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) override;
+  // Called before every statement and at every ";" of a block.
+  virtual void BeforeStatement() {}
+
+  void SaveParserState();
+  void RestoreParserState();
+  void DropParserState();
+
+  // Runs a function body (desc) or an unnamed block (nullptr), starting on its first token.
+  void InterpretFunctionBody(const TScriptFunctionDesc* desc);
+  void ExecuteStatement();
+  void ExecuteCompound();
+  void DeclareVarSection(TDeclareCallback callback, void* target);
+  void DeclareConstSection(TDeclareCallback callback, void* target);
+  void ParseDeclaredType(ScriptDataTypeRef& data_type);
+
+  void PassOverStatement();
+  void PassBlock();
+  void PassRepeatBody();
+  void PassExpression();
+  void PassUntilKind(TokenKind kind);
+
+  // The variable list of the innermost open scope, or nullptr.
+  TScriptVarList* LocalsOf();
+
+  // Name of the unit whose text is being read.
+  std::string CurrentUnitName;
+  // The script object whose method runs; nullptr otherwise.
+  TObject* CurrentInstance = nullptr;
+
+ protected:
+  struct Scope;
+
+  bool BreakFlag = false;
+  bool ContinueFlag = false;
+  bool ExitFlag = false;
+
+ private:
+  void OpenFunctionScope(const TScriptFunctionDesc* desc);
+  void CloseFunctionScope(bool normal);
+  void CheckParameterTypes();
+  void ExecuteIdentifierStatement();
+  void AssignToIdentifier(const std::string& name);
+  bool AssignEventProperty(const std::string& name);
+  void ExecuteIf();
+  void ExecuteWhile();
+  void ExecuteRepeat();
+  void ExecuteFor();
+  void ExecuteCase();
+  void ExecuteTry();
+  void SkipToHandlerEnd();
+  bool RunTryEnd(std::exception_ptr error, const std::exception* script_error);
+  bool RunExceptPart(std::exception_ptr error, const std::exception* script_error);
+  bool MatchOnHandler(std::exception_ptr error, const std::exception* script_error);
+  void ExecuteRaise();
+
+  // Open scopes, innermost last; closed scopes are kept for reuse up to scope_depth_.
+  std::vector<std::unique_ptr<Scope>> scopes_;
+  int scope_depth_ = 0;
+  Scope* CurrentScope = nullptr;
+  std::vector<std::string> DeclNames;
+  std::array<TParserState, kMaxSavedStates> ParserStateStack;
+  std::int16_t state_top_ = -1;
+  // The exceptions whose except parts are running, innermost last, for "raise;".
+  std::vector<std::exception_ptr> handled_exceptions_;
+};
+
+}  // namespace interpreter

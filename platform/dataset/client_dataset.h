@@ -1,0 +1,189 @@
+#pragma once
+// The in-memory client dataset: rows held in memory with a current row, insertion before the
+// current row, a simple filter, index definitions that choose the walking order, bound views that
+// can be suspended, and saving to and loading from XML data-packet files.
+//
+// Walking: first() .. next() until eof(). At the end eof() is true and the last row stays the
+// current row; an empty dataset has no current row and every field reads null.
+// Moving (first, next, prior, last, setRecNo) and insert() post a pending edit first; a pending
+// row in which no field was set is dropped instead.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dataset/errors.h"
+#include "platform/dataset/field.h"
+
+namespace platform::db {
+class Query;
+}
+
+namespace platform::dataset {
+
+struct IndexDef {
+  std::string name;
+  std::string fields;  // field name; several are separated by ';'
+  bool descending = false;
+};
+
+class ClientDataSet {
+ public:
+  enum class State { Inactive, Browse, Edit, Insert };
+
+  // What a bound view is told. Views re-read everything on DataChanged.
+  enum class Change { DataChanged, RecordChanged, Scrolled, StateChanged };
+  using Listener = std::function<void(Change)>;
+
+  explicit ClientDataSet(std::string name = {});
+  ~ClientDataSet();
+  ClientDataSet(const ClientDataSet&) = delete;
+  ClientDataSet& operator=(const ClientDataSet&) = delete;
+
+  // The component name ("cdsDecisoes"), used in messages.
+  const std::string& name() const { return name_; }
+
+  // --- structure -------------------------------------------------------------------------------
+  // Declares a field. Only while the dataset is closed.
+  Field& addField(FieldDef def);
+  const std::vector<FieldDef>& fieldDefs() const { return defs_; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  Field& field(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
+  // Lookup by name ignoring case. fieldByName raises "<name>: Field 'X' not found".
+  Field* findField(std::string_view name) const;
+  Field& fieldByName(std::string_view name) const;
+
+  // --- opening -------------------------------------------------------------------------------
+  // Opens the dataset empty with its declared fields.
+  void createDataSet();
+  // Closes the dataset: its rows and any pending edit are dropped. Fields, filter and index
+  // definitions stay.
+  void close();
+  bool active() const { return state_ != State::Inactive; }
+  State state() const { return state_; }
+  // Removes every row; the dataset stays open.
+  void emptyDataSet();
+
+  // Replaces fields and rows by the columns and rows of an open query (all rows are read) and
+  // opens the dataset on its first row. Field references taken before stay valid only for fields
+  // declared with addField: the fields of a filled dataset are made anew by each fill.
+  void fillFromQuery(platform::db::Query& query);
+
+  // --- walking -------------------------------------------------------------------------------
+  void first();
+  void next();
+  void prior();
+  void last();
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool isEmpty() const;
+  // Number of rows that the filter lets through.
+  int recordCount() const;
+  // 1-based position of the current row in the current order; 0 when there is none.
+  int recNo() const;
+  void setRecNo(int recNo);
+
+  // --- editing -------------------------------------------------------------------------------
+  // Starts a new row that will be placed before the current row (at the end when there is none).
+  void insert();
+  // Starts a new row that will be placed after the last row.
+  void append();
+  // Starts editing the current row; on an empty dataset starts a new row instead.
+  void edit();
+  // Stores the pending row; a new row becomes the current row.
+  void post();
+  void cancel();
+  // Deletes the current row; the next row (or the new last row) becomes current.
+  void remove();
+  // Posts the pending edit, if any (a pending row in which nothing was set is dropped).
+  void checkBrowseMode();
+
+  // --- filter --------------------------------------------------------------------------------
+  // Filter text of the form "<field> = <integer>". Both setters go to the first row.
+  void setFilter(std::string text);
+  const std::string& filter() const { return filterText_; }
+  void setFiltered(bool filtered);
+  bool filtered() const { return filtered_; }
+
+  // --- indexes -------------------------------------------------------------------------------
+  void addIndexDef(IndexDef def);
+  // The current index keeps its order until another index name is chosen.
+  void clearIndexDefs();
+  const std::vector<IndexDef>& indexDefs() const { return indexDefs_; }
+  // Makes the named index definition current and re-sorts; "" returns to the order of the rows.
+  // The current row stays current.
+  void setIndexName(const std::string& name);
+  const std::string& indexName() const { return indexName_; }
+
+  // --- bound views -----------------------------------------------------------------------------
+  // While disabled (counted), views are not told anything; the last enable tells DataChanged.
+  void disableControls();
+  void enableControls();
+  bool controlsDisabled() const { return disabledCount_ > 0; }
+  int addListener(Listener listener);
+  void removeListener(int id);
+
+  // --- files ---------------------------------------------------------------------------------
+  // Writes all rows, in the order of the rows, as an XML data packet. Posts a pending edit first.
+  void saveToFile(const std::string& path);
+  // Closes the dataset, reads the packet and opens the dataset with its rows. A dataset with
+  // declared fields requires the packet to carry each of them with the same type and size; one
+  // without takes the packet's fields. On failure the dataset stays closed.
+  void loadFromFile(const std::string& path);
+
+ private:
+  friend class Field;
+  struct Row {
+    std::uint64_t id = 0;
+    std::vector<Value> values;
+  };
+  struct Filter;
+
+  const Value& readValue(int index) const;
+  void writeValue(int index, Value value);
+  void checkActive() const;
+  void rebuildFields();
+  int findDef(std::string_view name) const;
+  void rebuildView();
+  bool passesFilter(const Row& row) const;
+  std::vector<Row*> orderedRows(bool applyFilter) const;
+  void placeCurrentAfterStore(Row* row);
+  void afterMove();
+  void openWith(std::vector<std::unique_ptr<Row>> rows);
+  void notify(Change change);
+  Row* currentRow() const;
+
+  std::string name_;
+  std::vector<FieldDef> defs_;
+  std::vector<std::unique_ptr<Field>> fields_;
+  std::vector<std::unique_ptr<Row>> rows_;  // the order of the rows
+  std::vector<Row*> view_;                  // visible rows in the current order
+  int pos_ = -1;                            // index into view_ of the current row
+  bool eof_ = true;
+  bool bof_ = true;
+  State state_ = State::Inactive;
+
+  std::vector<Value> buffer_;  // the pending row
+  Row* editRow_ = nullptr;     // the row being edited (Edit)
+  Row* insertBefore_ = nullptr;  // where a new row goes (Insert); null: at the end
+  bool modified_ = false;
+  std::uint64_t nextRowId_ = 1;
+
+  std::string filterText_;
+  std::unique_ptr<Filter> filter_;
+  bool filtered_ = false;
+
+  std::vector<IndexDef> indexDefs_;
+  std::string indexName_;
+  std::vector<std::pair<int, bool>> sortKeys_;  // field index, descending
+
+  int disabledCount_ = 0;
+  int nextListenerId_ = 1;
+  std::vector<std::pair<int, Listener>> listeners_;
+
+};
+
+}  // namespace platform::dataset

@@ -1,0 +1,82 @@
+#include "platform/dataset/text_order.h"
+
+
+namespace platform::dataset {
+namespace {
+
+unsigned char upperOf(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return c;
+  }
+}
+
+// Base letter of an upper-case letter, 0 for a character that is not a letter.
+char baseLetter(unsigned char upper) {
+  if (upper >= 'A' && upper <= 'Z') return static_cast<char>(upper);
+  if (upper >= 0xC0 && upper <= 0xC6) return 'A';
+  if (upper == 0xC7) return 'C';
+  if (upper >= 0xC8 && upper <= 0xCB) return 'E';
+  if (upper >= 0xCC && upper <= 0xCF) return 'I';
+  if (upper == 0xD0) return 'D';
+  if (upper == 0xD1) return 'N';
+  if ((upper >= 0xD2 && upper <= 0xD6) || upper == 0xD8 || upper == 0x8C) return 'O';
+  if (upper >= 0xD9 && upper <= 0xDC) return 'U';
+  if (upper == 0xDD || upper == 0x9F) return 'Y';
+  if (upper == 0xDE) return 'T';
+  if (upper == 0xDF || upper == 0x8A) return 'S';
+  if (upper == 0x8E) return 'Z';
+  return 0;
+}
+
+struct Weights {
+  int primary;
+  int accent;
+  int letterCase;
+};
+
+Weights weightsOf(unsigned char c) {
+  const unsigned char upper = upperOf(c);
+  if (char base = baseLetter(upper)) {
+    const int accent = upper == static_cast<unsigned char>(base) ? 0 : upper;
+    // ß has no upper-case form of its own; it counts as a lower-case letter.
+    const bool isLower = upper != c || c == 0xDF;
+    return {1000 + (base - 'A'), accent, isLower ? 0 : 1};
+  }
+  if (c >= '0' && c <= '9') return {500 + (c - '0'), 0, 0};
+  return {c, 0, 0};
+}
+
+int compareLevel(std::string_view a, std::string_view b, int Weights::*level) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int wa = weightsOf(static_cast<unsigned char>(a[i])).*level;
+    const int wb = weightsOf(static_cast<unsigned char>(b[i])).*level;
+    if (wa != wb) return wa < wb ? -1 : 1;
+  }
+  if (level == &Weights::primary && a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upperOf(static_cast<unsigned char>(a[i])) != upperOf(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+int compareText(std::string_view a, std::string_view b) {
+  if (int r = compareLevel(a, b, &Weights::primary)) return r;
+  if (int r = compareLevel(a, b, &Weights::accent)) return r;
+  if (int r = compareLevel(a, b, &Weights::letterCase)) return r;
+  return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+}
+
+}  // namespace platform::dataset

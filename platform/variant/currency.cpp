@@ -1,0 +1,68 @@
+#include "platform/variant/currency.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/variant/wide_math.h"
+
+namespace platform::variant {
+
+bool CurrencyAdd(Currency a, Currency b, Currency* out) {
+  std::int64_t r;
+  if (!detail::CheckedAdd(a.Scaled(), b.Scaled(), &r)) return false;
+  *out = Currency::FromScaled(r);
+  return true;
+}
+
+bool CurrencySubtract(Currency a, Currency b, Currency* out) {
+  std::int64_t r;
+  if (!detail::CheckedSubtract(a.Scaled(), b.Scaled(), &r)) return false;
+  *out = Currency::FromScaled(r);
+  return true;
+}
+
+bool CurrencyMultiply(Currency a, Currency b, Currency* out) {
+  std::int64_t r;
+  if (!detail::MulDivRound(a.Scaled(), b.Scaled(), Currency::kScale, &r)) return false;
+  *out = Currency::FromScaled(r);
+  return true;
+}
+
+bool CurrencyDivide(Currency a, Currency b, Currency* out) {
+  std::int64_t r;
+  if (!detail::MulDivRound(a.Scaled(), Currency::kScale, b.Scaled(), &r)) return false;
+  *out = Currency::FromScaled(r);
+  return true;
+}
+
+bool CurrencyFromInt64(std::int64_t value, Currency* out) {
+  std::int64_t r;
+  if (!detail::CheckedMultiply(value, Currency::kScale, &r)) return false;
+  *out = Currency::FromScaled(r);
+  return true;
+}
+
+bool CurrencyFromDouble(double value, Currency* out) {
+  if (!std::isfinite(value)) return false;
+  // Scaled in extended precision where the machine has it, as the FPU of the original platform did,
+  // then rounded to the nearest with ties to even.
+  const long double scaled = static_cast<long double>(value) * Currency::kScale;
+  long double whole = std::floor(scaled);
+  const long double fraction = scaled - whole;
+  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0)) whole += 1;
+  constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
+  if (whole >= kLimit || whole < -kLimit) return false;
+  *out = Currency::FromScaled(static_cast<std::int64_t>(whole));
+  return true;
+}
+
+std::int64_t CurrencyRoundToInt64(Currency value) {
+  const std::int64_t s = value.Scaled();
+  std::int64_t q = s / Currency::kScale;
+  const std::int64_t rem = s % Currency::kScale;  // same sign as s
+  const std::int64_t twice = (rem < 0 ? -rem : rem) * 2;
+  if (twice > Currency::kScale || (twice == Currency::kScale && (q & 1) != 0)) q += s < 0 ? -1 : 1;
+  return q;
+}
+
+}  // namespace platform::variant

@@ -1,0 +1,153 @@
+#include "support/event_log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/ui/message_box.h"
+#include "support/general.h"
+#include "support/locked_file_update.h"
+#include "support/memory_status.h"
+
+namespace support {
+namespace {
+
+const std::string kLineBreak = "\r\n";
+const std::string kUnderscores(74, '_');
+const std::string kHyphens(104, '-');
+
+// Lines of a text as the list that holds the log reads them: a line ends at CR LF, CR or LF;
+// a last line without a line break counts as well.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::string textOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + kLineBreak;
+  return text;
+}
+
+std::string now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d - %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  return buffer;
+}
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+}  // namespace
+
+std::string TZUNLogEvento::InfoMemoria() const {
+  const MemoryStatus m = readMemoryStatus();
+  return kLineBreak + "Memoria Livre....................: " + std::to_string(m.availablePhysical) + " bytes" +
+         kLineBreak + "Arquivo de Pag...................: " + std::to_string(m.totalPageFile) + " bytes" +
+         kLineBreak + "Arquivo da Pag. Disponivel.......: " + std::to_string(m.availablePageFile) + " bytes" +
+         kLineBreak + "Total Virtual ...................: " + std::to_string(m.totalVirtual) + "  bytes" +
+         kLineBreak + "Memoria Virtual livre............: " + std::to_string(m.availableVirtual) + " bytes" +
+         kLineBreak;
+}
+
+std::string TZUNLogEvento::CamposDataSet(const platform::dataset::ClientDataSet& dataSet) const {
+  std::string text = kLineBreak;
+  for (int i = 0; i < dataSet.fieldCount(); ++i) {
+    const auto& field = dataSet.field(i);
+    text += "Campo: " + field.name() + "\t\t\t\tValor: " + field.asString() + kLineBreak;
+  }
+  return text;
+}
+
+// One entry, without the empty line that follows it. The optional parts that begin with a line
+// break (field dump, memory report) therefore show as an empty line before their lines.
+std::string TZUNLogEvento::composeEntry() const {
+  std::string entry = kUnderscores + kLineBreak + FTitulo + kLineBreak + kHyphens + kLineBreak;
+  if (FObjeto.isSet()) {
+    std::string name, className;
+    if (const auto* component = FObjeto.component()) {
+      name = component->componentName();
+      className = component->className();
+    } else {
+      name = FObjeto.dataSet()->name();
+      className = "TClientDataSet";
+    }
+    entry += now() + kLineBreak + "Form/Objeto: " + name + kLineBreak + "Classe Obj: " + className + kLineBreak;
+  }
+  entry += "Msg Usr: " + FMensagem + kLineBreak;
+  if (FObjeto.dataSet() != nullptr) entry += CamposDataSet(*FObjeto.dataSet());
+  if (FIncluiMemoria) entry += InfoMemoria();
+  // The extra text is a process-wide text that nothing in this program fills: an empty line.
+  if (GetIncluiTextoExtra()) entry += kLineBreak;
+  entry += kUnderscores;
+  return entry;
+}
+
+bool TZUNLogEvento::GravaEvento() {
+  try {
+    const std::string entry = composeEntry();
+    // The box comes before the file work, so that a modal box holds no lock on the log.
+    if (FMostraMensagem) platform::ui::showWithStyle(FTitulo, FMensagem, FTipoMensagem);
+
+    std::vector<std::string> lines;
+    auto withEntry = [&](const std::optional<std::string>& current) {
+      if (current) {
+        lines = linesOf(*current);
+      } else {
+        lines = {"Log de Eventos do Sistema: ", "CLIENTE: " + FCliente, kHyphens};
+      }
+      lines.push_back(entry);
+      lines.emplace_back();
+      return textOf(lines);
+    };
+    if (isBlank(FArquivoLog)) {
+      withEntry(std::nullopt);
+    } else {
+      updateFileLocked(FArquivoLog, withEntry);
+    }
+    FLinhas = std::move(lines);
+    return true;
+  } catch (const std::exception& e) {
+    if (FMostraMensagem)
+      platform::ui::showWithStyle("Erro Desconhecido", "Ocorreu um erro desconhecido." + kLineBreak + e.what(), 0x2010);
+    return false;
+  }
+}
+
+std::string TZUNLogEvento::loggedText() const { return textOf(FLinhas); }
+
+void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem, const std::string& cliente) {
+  try {
+    TZUNLogEvento log;
+    log.SetObjeto(objeto);
+    log.SetMensagem("Ocorreu a seguinte mensagm de erro: " + kLineBreak + mensagem);
+    log.SetTitulo("Ocorreu um erro!");
+    log.SetMostraMensagem(mostraMensagem);
+    log.SetCliente(cliente);
+    log.SetArquivoLog(PastaAplicacao() + "LogErro.txt");
+    log.SetIncluiTextoExtra(true);
+    log.SetIncluiMemoria(true);
+    log.SetTipoMensagem(0x42040);
+    log.GravaEvento();
+  } catch (...) {
+    // Logging never disturbs the caller.
+  }
+}
+
+}  // namespace support

@@ -1,0 +1,98 @@
+#pragma once
+// Event and error log: one entry per write about an event (title, message, the object concerned,
+// the fields of a dataset, the machine's memory figures), optionally shown in a message box, added
+// to a plain-text log file.
+//
+// The file is Windows-1252 text with lines ended by CR LF: a header of three lines when the file
+// is new, then the entries in writing order, each followed by one empty line. A write never leaves
+// a half-written file (the new content goes to a temporary file that then replaces the log), and
+// writers in several processes take turns through a lock on the log's folder, so no entry is lost.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::dataset {
+class ClientDataSet;
+}
+
+namespace support {
+
+// A window or another named part of the program that an entry can be about.
+class LoggedComponent {
+ public:
+  virtual ~LoggedComponent() = default;
+  virtual std::string componentName() const = 0;  // "frmKovrel"
+  virtual std::string className() const = 0;      // "TfrmKovrel"
+};
+
+// The object an entry is about: none, a component, or a dataset (whose fields the entry lists).
+class LogObject {
+ public:
+  LogObject() = default;
+  LogObject(std::nullptr_t) {}
+  LogObject(const LoggedComponent* component) : component_(component) {}
+  LogObject(const LoggedComponent& component) : component_(&component) {}
+  LogObject(const platform::dataset::ClientDataSet* dataSet) : dataSet_(dataSet) {}
+  LogObject(const platform::dataset::ClientDataSet& dataSet) : dataSet_(&dataSet) {}
+
+  bool isSet() const { return component_ != nullptr || dataSet_ != nullptr; }
+  const LoggedComponent* component() const { return component_; }
+  const platform::dataset::ClientDataSet* dataSet() const { return dataSet_; }
+
+ private:
+  const LoggedComponent* component_ = nullptr;
+  const platform::dataset::ClientDataSet* dataSet_ = nullptr;
+};
+
+class TZUNLogEvento {
+ public:
+  TZUNLogEvento() = default;
+
+  void SetMostraMensagem(bool value) { FMostraMensagem = value; }
+  void SetIncluiTextoExtra(bool value) { FIncluiTextoExtra = value; }
+  void SetIncluiMemoria(bool value) { FIncluiMemoria = value; }
+  void SetCliente(std::string value) { FCliente = std::move(value); }
+  void SetTitulo(std::string value) { FTitulo = std::move(value); }
+  void SetMensagem(std::string value) { FMensagem = std::move(value); }
+  void SetTipoMensagem(std::uint32_t value) { FTipoMensagem = value; }
+  void SetObjeto(LogObject value) { FObjeto = value; }
+  // Full path of the log file; blank: nothing is written to disk.
+  void SetArquivoLog(std::string value) { FArquivoLog = std::move(value); }
+
+  bool GetIncluiTextoExtra() const { return FIncluiTextoExtra; }
+
+  // A line break, then the five memory lines, each followed by a line break.
+  std::string InfoMemoria() const;
+  // A line break, then "Campo: <name>\t\t\t\tValor: <value>" per field of the current row, each
+  // followed by a line break.
+  std::string CamposDataSet(const platform::dataset::ClientDataSet& dataSet) const;
+
+  // Writes one entry. False when anything failed (then, with boxes on, an error box is shown and
+  // the log stays as it was).
+  bool GravaEvento();
+
+  // The whole log as it stood after the last successful write, as written to the file.
+  std::string loggedText() const;
+
+ private:
+  std::string composeEntry() const;
+
+  bool FMostraMensagem = false;
+  bool FIncluiTextoExtra = false;
+  bool FIncluiMemoria = false;
+  std::string FCliente;
+  std::string FTitulo;
+  std::string FMensagem;
+  std::uint32_t FTipoMensagem = 0;
+  LogObject FObjeto;
+  std::string FArquivoLog;
+  std::vector<std::string> FLinhas;
+};
+
+// Adds an entry about an error to "LogErro.txt" in the program folder, with the date, the object,
+// the message and the memory report. Never fails: a log that cannot be written is given up.
+void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem, const std::string& cliente);
+
+}  // namespace support

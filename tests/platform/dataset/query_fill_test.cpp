@@ -1,0 +1,55 @@
+// Filling a dataset from a query on embedded Firebird.
+
+#include <gtest/gtest.h>
+
+#include "platform/dataset/client_dataset.h"
+#include "tests/testlib/test_database.h"
+
+namespace platform::dataset {
+namespace {
+
+TEST(FillFromQuery, TakesColumnsAndRowsWithTheirTypes) {
+  testlib::TestDatabase db;
+  auto conn = db.connect();
+  auto query = conn->openQuery(
+      "select cast(7 as smallint) as a, cast(12.50 as numeric(15,2)) as n, cast('Cora\xE7\xE3o' as varchar(8)) as s,"
+      " cast(null as integer) as z, cast('2024-02-29 13:05:07' as timestamp) as t, cast('2024-03-01' as date) as d,"
+      " cast(1.5 as double precision) as f, cast('a' || ascii_char(13) || ascii_char(10) || 'b' as blob sub_type text) as m,"
+      " 2 as a"
+      " from rdb$database union all"
+      " select cast(1 as smallint), -0.05, '', 5, cast('2024-02-29 00:00:00' as timestamp), null, null, null, 3 from rdb$database");
+  ClientDataSet ds("cdsItens");
+  ds.fillFromQuery(*query);
+  ASSERT_EQ(ds.fieldCount(), 9);
+  const std::pair<const char*, FieldKind> fields[] = {
+      {"A", FieldKind::Smallint}, {"N", FieldKind::Fixed},    {"S", FieldKind::String},
+      {"Z", FieldKind::Integer},  {"T", FieldKind::DateTime}, {"D", FieldKind::Date},
+      {"F", FieldKind::Float},    {"M", FieldKind::Memo},     {"A_1", FieldKind::Integer}};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(ds.field(i).name(), fields[i].first);
+    EXPECT_EQ(ds.field(i).kind(), fields[i].second) << fields[i].first;
+  }
+  EXPECT_EQ(ds.fieldByName("s").size(), 8);
+  EXPECT_EQ(ds.recordCount(), 2);
+  EXPECT_TRUE(ds.bof());
+
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 9; ++i) first.push_back(ds.field(i).asString());
+  ds.next();
+  for (int i = 0; i < 9; ++i) second.push_back(ds.field(i).asString());
+  EXPECT_EQ(first, (std::vector<std::string>{"7", "12,5", "Cora\xE7\xE3o", "", "29/02/2024 13:05:07",
+                                             "01/03/2024", "1,5", "a\r\nb", "2"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"1", "-0,05", "", "5", "29/02/2024", "", "", "", "3"}));
+  EXPECT_TRUE(ds.fieldByName("S").isNull());
+  EXPECT_EQ(ds.fieldByName("N").asCurrency(), -500);
+
+  // A second fill replaces fields and rows.
+  auto other = conn->openQuery("select 1 as x from rdb$database where 1 = 0");
+  ds.fillFromQuery(*other);
+  EXPECT_EQ(ds.fieldCount(), 1);
+  EXPECT_TRUE(ds.isEmpty());
+  EXPECT_TRUE(ds.eof());
+}
+
+}  // namespace
+}  // namespace platform::dataset

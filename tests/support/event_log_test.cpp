@@ -1,0 +1,241 @@
+// The event and error log: file layout byte for byte, failures, concurrent writers.
+
+#include "support/event_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/ui/message_box.h"
+#include "support/general.h"
+
+namespace support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Date, time and memory figures change from run to run.
+std::string normalized(const std::string& text) {
+  static const std::regex date(R"(\d\d/\d\d/\d{4} - \d\d:\d\d:\d\d)");
+  static const std::regex number(R"(: -?\d+ ( ?)bytes)");
+  return std::regex_replace(std::regex_replace(text, date, "<date>"), number, ": <n> $1bytes");
+}
+
+class Form : public LoggedComponent {
+ public:
+  std::string componentName() const override { return "frmKovrel"; }
+  std::string className() const override { return "TfrmKovrel"; }
+};
+
+const std::string kHeader =
+    "Log de Eventos do Sistema: \r\nCLIENTE: Loja 1\r\n" + std::string(104, '-') + "\r\n";
+const std::string kUnderscores(74, '_');
+const std::string kHyphens(104, '-');
+
+class EventLog : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kestrum_log_" + std::to_string(::getpid()) + "_" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    path = (dir / "LogErro.txt").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  TZUNLogEvento make(const std::string& message) const {
+    TZUNLogEvento log;
+    log.SetCliente("Loja 1");
+    log.SetTitulo("Ocorreu um erro!");
+    log.SetMensagem(message);
+    log.SetArquivoLog(path);
+    return log;
+  }
+
+  fs::path dir;
+  std::string path;
+  Form form;
+};
+
+TEST_F(EventLog, FirstWriteStartsTheFileWithItsHeader) {
+  TZUNLogEvento log = make("linha 1\r\nsegunda linha \xE7");
+  log.SetObjeto(form);
+  ASSERT_TRUE(log.GravaEvento());
+  const std::string expected = kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                               "\r\n<date>\r\nForm/Objeto: frmKovrel\r\nClasse Obj: TfrmKovrel\r\n"
+                               "Msg Usr: linha 1\r\nsegunda linha \xE7\r\n" +
+                               kUnderscores + "\r\n\r\n";
+  EXPECT_EQ(normalized(readFile(path)), expected);
+  EXPECT_EQ(log.loggedText(), readFile(path));
+  EXPECT_TRUE(std::regex_search(readFile(path), std::regex(R"(\r\n\d\d/\d\d/20\d\d - [0-2]\d:[0-5]\d:[0-5]\d\r\n)")));
+}
+
+TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
+  TZUNLogEvento first = make("um");
+  ASSERT_TRUE(first.GravaEvento());
+  const std::string before = readFile(path);
+  TZUNLogEvento second = make("dois");
+  second.SetCliente("outro cliente");  // the header is written once only
+  ASSERT_TRUE(second.GravaEvento());
+  EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens + "\r\nMsg Usr: dois\r\n" +
+                                kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(second.loggedText(), readFile(path));
+}
+
+TEST_F(EventLog, EntryAboutADatasetListsItsFields) {
+  platform::dataset::ClientDataSet ds("cdsTotais");
+  auto& cod = ds.addField({"CodCalc", platform::dataset::FieldKind::Integer});
+  auto& nome = ds.addField({"Nome", platform::dataset::FieldKind::String, 20});
+  ds.addField({"CampoOs", platform::dataset::FieldKind::String, 60});
+  ds.createDataSet();
+  ds.insert();
+  cod.setInteger(3);
+  nome.setString("Total \xC9");
+  ds.post();
+  TZUNLogEvento log = make("m");
+  log.SetObjeto(ds);
+  ASSERT_TRUE(log.GravaEvento());
+  EXPECT_EQ(normalized(readFile(path)),
+            kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                "\r\n<date>\r\nForm/Objeto: cdsTotais\r\nClasse Obj: TClientDataSet\r\nMsg Usr: m\r\n"
+                "\r\nCampo: CodCalc\t\t\t\tValor: 3\r\nCampo: Nome\t\t\t\tValor: Total \xC9\r\n"
+                "Campo: CampoOs\t\t\t\tValor: \r\n" +
+                kUnderscores + "\r\n\r\n");
+}
+
+TEST_F(EventLog, BlankFileNameWritesNothingButKeepsTheLines) {
+  TZUNLogEvento log = make("nada");
+  log.SetArquivoLog("   ");
+  ASSERT_TRUE(log.GravaEvento());
+  EXPECT_EQ(log.loggedText(), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens + "\r\nMsg Usr: nada\r\n" +
+                                  kUnderscores + "\r\n\r\n");
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(EventLog, ErrorLogEntryHasMemoryFiguresAndTheExtraLine) {
+  const std::string file = PastaAplicacao() + "LogErro.txt";
+  fs::remove(file);
+  platform::ui::MessageRecorder boxes;
+  GravaLogErro(form, "\r\n\r\n Erro usando os c\xE1lculos: \r\nTotal", false, "");
+  const std::string text = readFile(file);
+  fs::remove(file);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(normalized(text),
+            "Log de Eventos do Sistema: \r\nCLIENTE: \r\n" + kHyphens + "\r\n" + kUnderscores + "\r\nOcorreu um erro!\r\n" +
+                kHyphens +
+                "\r\n<date>\r\nForm/Objeto: frmKovrel\r\nClasse Obj: TfrmKovrel\r\n"
+                "Msg Usr: Ocorreu a seguinte mensagm de erro: \r\n\r\n\r\n Erro usando os c\xE1lculos: \r\nTotal\r\n"
+                "\r\n"
+                "Memoria Livre....................: <n> bytes\r\n"
+                "Arquivo de Pag...................: <n> bytes\r\n"
+                "Arquivo da Pag. Disponivel.......: <n> bytes\r\n"
+                "Total Virtual ...................: <n>  bytes\r\n"
+                "Memoria Virtual livre............: <n> bytes\r\n"
+                "\r\n" +
+                kUnderscores + "\r\n\r\n");
+  // True figures, not 32-bit ones: this process alone may use more than 4 GiB of address space.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Total Virtual \.+: (-?\d+)  bytes)")));
+  EXPECT_GT(std::stoll(m[1]), std::int64_t{1} << 32);
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Memoria Livre\.+: (-?\d+) bytes)")));
+  const long long physical = static_cast<long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  EXPECT_GT(std::stoll(m[1]), 0);
+  EXPECT_LE(std::stoll(m[1]), physical);
+}
+
+TEST_F(EventLog, BoxesShowTheMessageOrTheFailure) {
+  platform::ui::MessageRecorder boxes;
+  TZUNLogEvento log = make("texto");
+  log.SetMostraMensagem(true);
+  log.SetTipoMensagem(0x42040);
+  ASSERT_TRUE(log.GravaEvento());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Ocorreu um erro!");
+  EXPECT_EQ(boxes.boxes()[0].text, "texto");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
+  const std::string kept = log.loggedText();
+
+  boxes.clear();
+  log.SetArquivoLog((dir / "no such folder" / "LogErro.txt").string());
+  EXPECT_FALSE(log.GravaEvento());
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[1].caption, "Erro Desconhecido");
+  EXPECT_EQ(boxes.boxes()[1].text.rfind("Ocorreu um erro desconhecido.\r\n", 0), 0u);
+  EXPECT_NE(boxes.boxes()[1].text.find("no such folder"), std::string::npos);
+  EXPECT_EQ(boxes.boxes()[1].icon, platform::ui::Icon::Error);
+  EXPECT_EQ(log.loggedText(), kept);
+
+  boxes.clear();
+  log.SetMostraMensagem(false);
+  EXPECT_FALSE(log.GravaEvento());
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
+  TZUNLogEvento first = make("antes");
+  ASSERT_TRUE(first.GravaEvento());
+  const std::string before = readFile(path);
+  const pid_t child = fork();
+  if (child == 0) {
+    // The new content cannot be written in full: a file size limit stops it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TZUNLogEvento big = make(std::string(4096, 'x'));
+    _exit(big.GravaEvento() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the oversized write reported success";
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file was left";
+}
+
+TEST_F(EventLog, WritersInSeveralProcessesLoseNoEntry) {
+  constexpr int kProcesses = 4;
+  constexpr int kEntries = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < kEntries; ++i) {
+        TZUNLogEvento log = make("p" + std::to_string(p) + " e" + std::to_string(i));
+        ok = log.GravaEvento() && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = readFile(path);
+  EXPECT_EQ(text.rfind(kHeader, 0), 0u);
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kEntries; ++i)
+      EXPECT_NE(text.find("Msg Usr: p" + std::to_string(p) + " e" + std::to_string(i) + "\r\n"), std::string::npos)
+          << p << " " << i;
+  const std::string entry = kUnderscores + "\r\nOcorreu um erro!\r\n";
+  std::size_t count = 0;
+  for (auto at = text.find(entry); at != std::string::npos; at = text.find(entry, at + 1)) ++count;
+  EXPECT_EQ(count, static_cast<std::size_t>(kProcesses * kEntries));
+}
+
+}  // namespace
+}  // namespace support

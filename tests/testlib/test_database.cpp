@@ -1,0 +1,73 @@
+#include "tests/testlib/test_database.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/db/firebird/firebird_connection.h"
+
+namespace testlib {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+const std::string& templateDatabasePath() {
+  static const std::string path = KESTRUM_TEMPLATE_DATABASE;
+  return path;
+}
+
+TestDatabase::TestDatabase() {
+  namespace fs = std::filesystem;
+  if (!fs::exists(templateDatabasePath()))
+    throw std::runtime_error("Template database missing: " + templateDatabasePath());
+  std::string pattern = (fs::temp_directory_path() / "kestrum-test-XXXXXX.fdb").string();
+  const int fd = mkstemps(pattern.data(), 4);
+  if (fd < 0) throw std::runtime_error("Cannot create a temporary database file");
+  close(fd);
+  path_ = pattern;
+  fs::copy_file(templateDatabasePath(), path_, fs::copy_options::overwrite_existing);
+}
+
+TestDatabase::~TestDatabase() {
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+std::unique_ptr<platform::db::Connection> TestDatabase::connect() const {
+  return std::make_unique<platform::db::FirebirdConnection>(path_, "SYSDBA", "", "", 3, "WIN1252");
+}
+
+void TestDatabase::run(const std::string& sqlScript) const {
+  auto connection = connect();
+  std::string statement;
+  std::size_t pos = 0;
+  while (pos < sqlScript.size()) {
+    std::size_t eol = sqlScript.find('\n', pos);
+    std::string line = sqlScript.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos + 1);
+    pos = eol == std::string::npos ? sqlScript.size() : eol + 1;
+    std::string body = line;
+    while (!body.empty() && isBlank(body.back())) body.pop_back();
+    if (!body.empty() && body.back() == ';') {
+      body.pop_back();
+      statement += body;
+      if (!trimmed(statement).empty()) connection->execute(statement);
+      statement.clear();
+    } else {
+      statement += line;
+    }
+  }
+  if (!trimmed(statement).empty()) connection->execute(statement);
+}
+
+}  // namespace testlib

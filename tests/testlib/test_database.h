@@ -1,0 +1,35 @@
+#pragma once
+// A fresh host database per test: a copy of the template built from tests/fixtures (schema and
+// seed data), in a file of its own that is deleted with the object. One embedded file can be open
+// in one process only, so tests that run in parallel each take their own copy.
+
+#include <memory>
+#include <string>
+
+#include "platform/db/connection.h"
+
+namespace testlib {
+
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // A new open embedded connection: user SYSDBA, charset WIN1252.
+  std::unique_ptr<platform::db::Connection> connect() const;
+
+  // Runs statements separated by ';' at line ends, each committed. Text is Windows-1252.
+  void run(const std::string& sqlScript) const;
+
+ private:
+  std::string path_;
+};
+
+// The template database file (built with the tests).
+const std::string& templateDatabasePath();
+
+}  // namespace testlib
