@@ -16,7 +16,10 @@ class FirebirdQuery : public Query {
     session_->requireAttached();
     explicit_ = session_->explicitTransaction != 0;
     generation_ = session_->transactionGeneration;
-    if (!explicit_) ownTr_ = session_->startOwnTransaction();
+    if (!explicit_) {
+      ownTr_ = session_->startOwnTransaction();
+      session_->track(&ownTr_);
+    }
     try {
       stmt_ = params.empty() ? std::make_shared<Statement>(*session_, sql, tr())
                              : session_->cachedStatement(sql, tr());
@@ -96,7 +99,10 @@ class FirebirdQuery : public Query {
       stmt_->closeCursor();
       stmt_->inUse = false;
     }
-    if (ownTr_ && session_->attached()) Session::commit(ownTr_);
+    if (ownTr_ && session_->attached()) {
+      Session::commit(ownTr_);
+      session_->untrack(&ownTr_);
+    }
   }
 
   void abandon() noexcept {
@@ -106,6 +112,7 @@ class FirebirdQuery : public Query {
       stmt_.reset();
     }
     if (ownTr_ && session_->attached()) Session::rollbackQuietly(ownTr_);
+    session_->untrack(&ownTr_);
     ownTr_ = 0;
   }
 

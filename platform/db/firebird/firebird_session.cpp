@@ -142,6 +142,8 @@ void Session::detach() {
   if (!db_) return;
   clearCache();
   ISC_STATUS_ARRAY st;
+  for (isc_tr_handle* tr : tracked_) rollbackQuietly(*tr);
+  tracked_.clear();
   if (explicitTransaction) {
     isc_rollback_transaction(st, &explicitTransaction);
     explicitTransaction = 0;

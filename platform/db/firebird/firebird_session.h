@@ -6,6 +6,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,10 @@ class Session {
 
   // A read-committed transaction of its own; the caller commits or rolls it back.
   isc_tr_handle startOwnTransaction();
+  // Transactions of open queries: a detach rolls them back (a server refuses to detach while a
+  // transaction is open) and zeroes their handles.
+  void track(isc_tr_handle* tr) { tracked_.insert(tr); }
+  void untrack(isc_tr_handle* tr) { tracked_.erase(tr); }
   static void commit(isc_tr_handle& tr);
   static void rollbackQuietly(isc_tr_handle& tr);
 
@@ -96,6 +101,7 @@ class Session {
  private:
   isc_db_handle db_ = 0;
   int dialect_ = 3;
+  std::set<isc_tr_handle*> tracked_;
   static constexpr std::size_t kCacheLimit = 128;
   std::list<std::shared_ptr<Statement>> cache_;  // most recently used first
   std::unordered_map<std::string, std::list<std::shared_ptr<Statement>>::iterator> index_;

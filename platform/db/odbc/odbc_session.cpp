@@ -14,8 +14,10 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     SQLSMALLINT length = 0;
     const SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, message, sizeof message, &length);
     if (!SQL_SUCCEEDED(rc)) break;
+    const std::string line = reinterpret_cast<const char*>(message);
+    if (text == line || text.ends_with("\n" + line)) continue;  // drivers repeat a record
     if (!text.empty()) text += '\n';
-    text += reinterpret_cast<const char*>(message);
+    text += line;
   }
   return text.empty() ? "Unknown database error" : text;
 }

@@ -239,8 +239,12 @@ TEST_F(FirebirdTest, QueryIsSafeAfterItsTransactionOrConnectionEnds) {
   q.reset();
 
   auto cached = conn->openQuery("select codpro from produtos where codpro > ?", {Param{std::int64_t(0)}});
+  auto other = db.connect();
+  const std::string attachments = "select count(*) from mon$attachments where mon$system_flag = 0";
+  EXPECT_EQ(other->openQuery(attachments)->field(0).asInteger(), 2);
   auto* fb = dynamic_cast<FirebirdConnection*>(conn.get());
-  fb->close();
+  fb->close();  // the open query's transaction must not keep the attachment alive
+  EXPECT_EQ(other->openQuery(attachments)->field(0).asInteger(), 1);
   EXPECT_FALSE(conn->connected());
   EXPECT_THROW(cached->next(), DatabaseError);
   cached.reset();

@@ -1,0 +1,86 @@
+#include "platform/db/sql_connection.h"
+
+#include "platform/db/firebird/firebird_connection.h"
+#include "platform/db/odbc/odbc_connection.h"
+#include "platform/db/value_text.h"
+
+namespace platform::db {
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool isFirebirdDriver(std::string_view name) {
+  return sameText(name, "InterBase (Core Lab)") || sameText(name, "InterBase") || sameText(name, "Firebird");
+}
+
+}  // namespace
+
+SqlConnection::SqlConnection() = default;
+
+SqlConnection::~SqlConnection() = default;
+
+std::string SqlConnection::paramValue(std::string_view name) const {
+  for (const std::string& line : Params) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && sameText(std::string_view(line).substr(0, eq), name)) return line.substr(eq + 1);
+  }
+  return {};
+}
+
+void SqlConnection::open() {
+  if (connected()) return;
+  real_.reset();
+  if (isFirebirdDriver(DriverName)) {
+    const std::string dialect = paramValue("SQLDialect");
+    const std::string charset = paramValue("Charset");
+    real_ = std::make_unique<FirebirdConnection>(firebirdAttachName(paramValue("DataBase")),
+                                                 paramValue("User_Name"), paramValue("Password"),
+                                                 paramValue("RoleName"),
+                                                 dialect.empty() ? 3 : static_cast<int>(textToInteger(dialect)),
+                                                 charset.empty() ? "WIN1252" : charset);
+  } else if (sameText(DriverName, "SQLServer")) {
+    std::string text = "Driver={FreeTDS};Server=" + odbcBraced(paramValue("HostName")) +
+                       ";Database=" + odbcBraced(paramValue("DataBase")) +
+                       ";UID=" + odbcBraced(paramValue("User_Name")) +
+                       ";PWD=" + odbcBraced(paramValue("Password")) + ";ClientCharset={CP1252};";
+    try {
+      real_ = std::make_unique<OdbcConnection>(text);
+    } catch (...) {
+      text.assign(text.size(), '\0');
+      throw;
+    }
+    text.assign(text.size(), '\0');
+  } else {
+    throw DatabaseError("Unknown database driver: " + DriverName);
+  }
+}
+
+void SqlConnection::close() { real_.reset(); }
+
+bool SqlConnection::connected() const { return real_ && real_->connected(); }
+
+Connection& SqlConnection::real() const {
+  if (!real_) throw DatabaseError("Database is not connected");
+  return *real_;
+}
+
+std::unique_ptr<Query> SqlConnection::openQuery(const std::string& sql, const std::vector<Param>& params) {
+  return real().openQuery(sql, params);
+}
+
+void SqlConnection::execute(const std::string& sql) { real().execute(sql); }
+void SqlConnection::startTransaction() { real().startTransaction(); }
+void SqlConnection::commit() { real().commit(); }
+void SqlConnection::rollback() { real().rollback(); }
+bool SqlConnection::inTransaction() const { return real_ && real_->inTransaction(); }
+
+}  // namespace platform::db

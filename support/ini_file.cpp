@@ -1,0 +1,80 @@
+#include "support/ini_file.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace support {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](unsigned char c) -> unsigned char {
+      if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+      return c;
+    };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  parse(text);
+}
+
+IniFile IniFile::fromText(std::string_view text) {
+  IniFile ini;
+  ini.parse(text);
+  return ini;
+}
+
+void IniFile::parse(std::string_view text) {
+  std::string section;
+  int sectionNumber = -1;
+  while (!text.empty()) {
+    auto eol = text.find('\n');
+    std::string_view line = trim(text.substr(0, eol));
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      auto close = line.find(']');
+      section = std::string(trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      ++sectionNumber;
+      continue;
+    }
+    if (sectionNumber < 0) continue;
+    auto eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view value = trim(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    entries_.push_back({sectionNumber, section, std::string(trim(line.substr(0, eq))), std::string(value)});
+  }
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, const std::string& defaultValue) const {
+  // Only the first section of the name is searched.
+  int first = -1;
+  for (const Entry& e : entries_) {
+    if (!sameName(e.section, section)) continue;
+    if (first < 0) first = e.sectionNumber;
+    if (e.sectionNumber != first) break;
+    if (sameName(e.key, key)) return e.value;
+  }
+  return defaultValue;
+}
+
+}  // namespace support

@@ -1,0 +1,32 @@
+#pragma once
+// Read-only INI file with the rules of the Windows profile functions: section and key names
+// ignore letter case; blanks around names and values are dropped; a value in matching double or
+// single quotes loses them (the way to keep blanks at its ends); lines starting with ';' are
+// comments; the first section of a name and the first key of a name in it count.
+// A file that cannot be read reads as empty.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+class IniFile {
+ public:
+  explicit IniFile(const std::string& path);
+  static IniFile fromText(std::string_view text);
+
+  std::string readString(std::string_view section, std::string_view key, const std::string& defaultValue) const;
+
+ private:
+  IniFile() = default;
+  void parse(std::string_view text);
+
+  struct Entry {
+    int sectionNumber;
+    std::string section, key, value;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace support

@@ -1,0 +1,48 @@
+#include "support/settings.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/ini_file.h"
+#include "support/password_cipher.h"
+
+namespace support {
+namespace {
+
+std::string trimmedBlanks(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+namespace detail {
+std::string executableFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./";
+  return exe.parent_path().string() + "/";
+}
+}  // namespace detail
+
+void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
+                           bool& sqlServer) {
+  const IniFile ini(folder + "tarmelinconf.ini");
+  sqlServer = trimmedBlanks(ini.readString("dados", "SQLSERVER", "")) == "1";
+  host = ini.readString("dados", "host", "");
+  caminho = ini.readString("dados", "caminho", "");
+  const std::string stored = ini.readString("dados", "senha", "");
+  // The format is checked before the key is needed: an empty or damaged text fails the same way
+  // whatever the key.
+  if (decodeBase64(stored).size() < 8) throw PasswordError("Invalid file format");
+  senha = decipherPassword(stored, loadPasswordKey(folder));
+}
+
+void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha, bool& sqlServer) {
+  readSettingsFrom(detail::executableFolder(), host, caminho, senha, sqlServer);
+}
+
+}  // namespace support

@@ -1,0 +1,109 @@
+// Reading "tarmelinconf.ini": keys, server choice, values as read, and the password's errors.
+#include "support/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "support/ini_file.h"
+#include "support/password_cipher.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const char kKeyText[] = "000102030405060708090a0b0c0d0e0f";
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() {
+    unsetenv("KESTRUM_SENHA_KEY");
+    folder.write("tarmelinconf.key", kKeyText);
+  }
+  std::string stored(const std::string& password) {
+    return support::encipherPassword(password, support::parsePasswordKey(kKeyText));
+  }
+  supporttest::TempFolder folder;
+  std::string host = "?", caminho = "?", senha = "?";
+  bool sqlServer = true;
+};
+
+TEST_F(SettingsTest, ServerChoiceAndValuesAsRead) {
+  struct Case {
+    std::string sqlServerLine;
+    bool sqlServer;
+  } cases[] = {
+      {"SQLSERVER=1", true},   {"SQLSERVER= 1 ", true},  {"SQLSERVER=\" 1 \"", true}, {"sqlserver=1", true},
+      {"SQLSERVER=01", false}, {"SQLSERVER=true", false}, {"SQLSERVER=", false},        {"", false},
+  };
+  for (const auto& c : cases) {
+    folder.write("tarmelinconf.ini", "[Dados]\r\n" + c.sqlServerLine + "\r\nHOST=\"srv  \"\r\ncaminho=C:\\dados\\base.gdb\r\n"
+                                     "senha=" + stored("s3nh@") + "\r\n");
+    support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+    EXPECT_EQ(sqlServer, c.sqlServer) << c.sqlServerLine;
+    EXPECT_EQ(host, "srv  ");  // blanks kept inside quotes
+    EXPECT_EQ(caminho, "C:\\dados\\base.gdb");
+    EXPECT_EQ(senha, "s3nh@");
+  }
+}
+
+TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
+  struct Case {
+    std::string senhaLine;
+    const char* message;
+  } cases[] = {
+      {"senha=", "Invalid file format"},
+      {"", "Invalid file format"},
+      {"senha=QUJD", "Invalid file format"},
+      {"senha=QUJD*REVGR0hJ", "Invalid Base64 Character"},
+  };
+  for (const auto& c : cases) {
+    folder.write("tarmelinconf.ini", "[dados]\nhost=srv\ncaminho=/base.fdb\n" + c.senhaLine + "\n");
+    host = caminho = senha = "?";
+    try {
+      support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+      ADD_FAILURE() << c.senhaLine;
+    } catch (const support::PasswordError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(host, "srv");
+    EXPECT_EQ(caminho, "/base.fdb");
+    EXPECT_EQ(senha, "?");
+  }
+}
+
+TEST_F(SettingsTest, MissingFileReadsAsEmptyAndFailsOnThePassword) {
+  EXPECT_THROW(support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer), support::PasswordError);
+  EXPECT_EQ(host, "");
+  EXPECT_EQ(caminho, "");
+  EXPECT_FALSE(sqlServer);
+}
+
+TEST_F(SettingsTest, MissingKeySaysWhereItGoes) {
+  std::filesystem::remove(folder.path() + "tarmelinconf.key");
+  folder.write("tarmelinconf.ini", "[dados]\nsenha=" + stored("x") + "\n");
+  try {
+    support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+    FAIL();
+  } catch (const support::PasswordError& e) {
+    EXPECT_NE(std::string(e.what()).find("tarmelinconf.key"), std::string::npos);
+  }
+}
+
+TEST(IniFile, WindowsRules) {
+  const auto ini = support::IniFile::fromText(
+      "host=antes da secao\r\n"
+      "; comentario\r\n"
+      "[ DADOS ]\r\n"
+      "  Host  =  servidor  \r\n"
+      "caminho='/a b/'\r\n"
+      "vazio=\r\n"
+      "host=segundo\r\n"
+      "[outra]\r\n"
+      "caminho=outro\r\n");
+  EXPECT_EQ(ini.readString("dados", "HOST", "-"), "servidor");
+  EXPECT_EQ(ini.readString("Dados", "caminho", "-"), "/a b/");
+  EXPECT_EQ(ini.readString("dados", "vazio", "-"), "");
+  EXPECT_EQ(ini.readString("outra", "caminho", "-"), "outro");
+  EXPECT_EQ(ini.readString("nenhuma", "host", "-"), "-");
+}
+
+}  // namespace
