@@ -11,9 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interpreter/script_args.h"
 #include "interpreter/script_error.h"
+#include "interpreter/nesting_limit.h"
 #include "interpreter/script_limits.h"
 #include "interpreter/script_parser.h"
 #include "interpreter/token_kind.h"
@@ -21,7 +23,10 @@
 
 namespace interpreter {
 
-class TObject;
+using platform::variant::Variant;
+using platform::variant::VarType;
+
+class ScriptObject;
 class TScriptAdapter;
 class TScriptExpression;
 
@@ -56,7 +61,7 @@ class TScriptExpression {
   // Calls a compiled function by name (the unit layer implements these).
   virtual Variant CallFunctionByName(std::string_view name, TScriptArgs* args = nullptr,
                                      std::span<const Variant> params = {}) = 0;
-  virtual Variant CallUnitFunction(TObject* instance, std::string_view unit_name,
+  virtual Variant CallUnitFunction(ScriptObject* instance, std::string_view unit_name,
                                    std::string_view function_name, TScriptArgs* args,
                                    std::span<const Variant> params) = 0;
 
@@ -108,6 +113,11 @@ class TScriptExpression {
 
   void PushValue(const Variant& value);
   void PopValue(Variant& value);
+  // The current token's value as text (the name of an identifier).
+  std::string TokenValueText() const;
+  // A fresh argument block (every field zero or empty) and its return; blocks are reused.
+  TScriptArgs* AcquireArgs();
+  void ReleaseArgs(TScriptArgs* block);
 
   // Counts one level of native recursion for the life of the object.
   class NestingGuard {
@@ -135,6 +145,9 @@ class TScriptExpression {
   TScriptAdapter* GlobalAdapterRef = nullptr;
 
   TScriptParser lexer_;
+  // The value whose member was the target of the last assignment met by EvaluateIdentifier; the
+  // assignment statement takes it over so the target stays alive until the value is stored.
+  Variant assignment_target_owner_;
 
  private:
   friend class NestingGuard;
@@ -147,6 +160,8 @@ class TScriptExpression {
   void WriteBackVarArguments();
   bool GetIndexedString(const Variant& source, Variant& value, TScriptArgs& args);
 
+  std::vector<std::unique_ptr<TScriptArgs>> spare_args_;
+  const Variant* member_owner_ = nullptr;
   std::array<Variant, kValueStackSize> ValueStack;
   std::int16_t StackTop = -1;
   int nesting_depth_ = 0;

@@ -5,6 +5,7 @@
 // remembered position and read their text again.
 
 #include <array>
+#include <exception>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 namespace interpreter {
 
+class ScriptExceptionObject;
 class TScriptFunctionDesc;
 class TScriptVarList;
 
@@ -56,6 +58,8 @@ class TScriptFunction : public TScriptExpression {
   void DeclareVarSection(TDeclareCallback callback, void* target);
   void DeclareConstSection(TDeclareCallback callback, void* target);
   void ParseDeclaredType(ScriptDataTypeRef& data_type);
+  // Reads one array bound: an integer literal with an optional "-".
+  std::int32_t ReadArrayBound();
 
   void PassOverStatement();
   void PassBlock();
@@ -69,7 +73,7 @@ class TScriptFunction : public TScriptExpression {
   // Name of the unit whose text is being read.
   std::string CurrentUnitName;
   // The script object whose method runs; nullptr otherwise.
-  TObject* CurrentInstance = nullptr;
+  ScriptObject* CurrentInstance = nullptr;
 
  protected:
   struct Scope;
@@ -80,7 +84,10 @@ class TScriptFunction : public TScriptExpression {
 
  private:
   void OpenFunctionScope(const TScriptFunctionDesc* desc);
-  void CloseFunctionScope(bool normal);
+  // Closing a scope: on normal completion var parameters are written back and Result becomes the
+  // result value (FinishScope); on every way out the scope is removed (RemoveScope).
+  void FinishScope();
+  void RemoveScope();
   void CheckParameterTypes();
   void ExecuteIdentifierStatement();
   void AssignToIdentifier(const std::string& name);
@@ -88,13 +95,19 @@ class TScriptFunction : public TScriptExpression {
   void ExecuteIf();
   void ExecuteWhile();
   void ExecuteRepeat();
+  // Evaluates the condition after "until": false ends the loop, otherwise the body starts again.
+  bool TestRepeatCondition(std::int32_t body_start);
   void ExecuteFor();
   void ExecuteCase();
   void ExecuteTry();
-  void SkipToHandlerEnd();
-  bool RunTryEnd(std::exception_ptr error, const std::exception* script_error);
-  bool RunExceptPart(std::exception_ptr error, const std::exception* script_error);
-  bool MatchOnHandler(std::exception_ptr error, const std::exception* script_error);
+  // Skips the try part from its start up to its finally or except.
+  void SkipTryPart(std::int32_t try_start);
+  // Runs the finally or except part; true when the exception must be raised again.
+  bool RunTryEnd(const std::exception_ptr& error);
+  // True when the except part handled the exception.
+  bool RunExceptPart(const std::exception_ptr& error);
+  // Reads one "on" handler; runs it and skips the rest of the except part when it matches.
+  bool MatchOnHandler(const std::exception_ptr& error);
   void ExecuteRaise();
 
   // Open scopes, innermost last; closed scopes are kept for reuse up to scope_depth_.
@@ -104,8 +117,8 @@ class TScriptFunction : public TScriptExpression {
   std::vector<std::string> DeclNames;
   std::array<TParserState, kMaxSavedStates> ParserStateStack;
   std::int16_t state_top_ = -1;
-  // The exceptions whose except parts are running, innermost last, for "raise;".
-  std::vector<std::exception_ptr> handled_exceptions_;
+  // The exception objects that "on" handlers gave their variables, kept until the next run.
+  std::vector<std::unique_ptr<ScriptExceptionObject>> exception_objects_;
 };
 
 }  // namespace interpreter

@@ -29,7 +29,7 @@ class TScriptUnit : public TScriptFunction {
   void CompileUnit();
   Variant CallFunctionByName(std::string_view name, TScriptArgs* args = nullptr,
                              std::span<const Variant> params = {}) override;
-  Variant CallUnitFunction(TObject* instance, std::string_view unit_name, std::string_view function_name,
+  Variant CallUnitFunction(ScriptObject* instance, std::string_view unit_name, std::string_view function_name,
                            TScriptArgs* args, std::span<const Variant> params) override;
   // A text starting with "begin" or "var" runs as an unnamed block, "function" or "procedure" is
   // only declared, "unit" is compiled and its function main run; anything else is one expression.
@@ -45,26 +45,29 @@ class TScriptUnit : public TScriptFunction {
  protected:
   // Supplies the text of a used unit; false when there is none.
   virtual bool ProvideUnitSource(const std::string& unit_name, std::string& source);
+  void SourceTextChanged() override;
 
   void ParseUnitBody();
-  void ParseUsesClause();
+  // One declaration of a unit or program (function, var, const, uses, type, section keyword);
+  // false for any other token.
+  bool ParseUnitItem(std::string& used_units);
+  // Appends the names to `used_units` (comma-separated) and loads each unit.
+  void ParseUsesClause(std::string& used_units);
   void LoadUsedUnit(const std::string& unit_name);
   void ParseTypeDeclaration();
   void ParseFunctionDeclaration();
   void ParseFunctionHeader(TScriptFunctionDesc& desc);
   void ParseParameterList(TScriptFunctionDesc& desc);
-  // Registers the unit being read with its text and the used units met so far.
-  void RegisterCurrentUnit();
 
   TUnitSection UnitSection = TUnitSection::None;
-  // Used-unit names of the unit being read, comma-separated as the registry takes them.
-  std::string used_units_;
 
  private:
   void ParseClassDeclaration(const std::string& type_name);
   void ParseRecordDeclaration(const std::string& type_name);
   void ParseExternalDeclaration(TScriptFunctionDesc& desc);
-  bool CallSourceFunction(const TScriptFunctionDesc& desc, TObject* instance, Variant& value, TScriptArgs& args);
+
+  // The source text was replaced since the last compile or run.
+  bool text_replaced_ = false;
 };
 
 }  // namespace interpreter

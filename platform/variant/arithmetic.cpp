@@ -18,7 +18,9 @@ using detail::Group;
 using detail::GroupOf;
 using detail::MeetingGroup;
 
-bool FitsInteger(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool FitsInteger(std::int64_t v) {
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 // An integer result: Integer when it fits in 32 bits and no operand was of the Int64 group.
 Variant IntegerResult(std::int64_t v, bool wide) {
@@ -30,29 +32,41 @@ Variant RealResult(double r, double a, double b, bool date) {
   return date ? Variant::FromDate(r) : Variant::FromDouble(r);
 }
 
-Variant Concatenate(std::string_view a, std::string_view b) {
-  if (a.empty()) return Variant::FromString(b);
+// Joins two String values; when one is empty the other's buffer is shared instead of copied.
+Variant Concatenate(const Variant& l, const Variant& r) {
+  const std::string_view a = l.RawString(), b = r.RawString();
+  if (a.empty()) return r;
+  if (b.empty()) return l;
   detail::StringRep* rep = detail::StringRep::Allocate(a.size() + b.size());
   std::memcpy(rep->Data(), a.data(), a.size());
-  if (!b.empty()) std::memcpy(rep->Data() + a.size(), b.data(), b.size());
+  std::memcpy(rep->Data() + a.size(), b.data(), b.size());
   return Variant::AdoptString(rep);
 }
 
 std::int64_t Apply(BinaryOperator op, std::int64_t a, std::int64_t b, bool* overflow) {
   std::int64_t r = 0;
   switch (op) {
-    case BinaryOperator::kAdd: *overflow = !detail::CheckedAdd(a, b, &r); break;
-    case BinaryOperator::kSubtract: *overflow = !detail::CheckedSubtract(a, b, &r); break;
-    default: *overflow = !detail::CheckedMultiply(a, b, &r); break;
+    case BinaryOperator::kAdd:
+      *overflow = !detail::CheckedAdd(a, b, &r);
+      break;
+    case BinaryOperator::kSubtract:
+      *overflow = !detail::CheckedSubtract(a, b, &r);
+      break;
+    default:
+      *overflow = !detail::CheckedMultiply(a, b, &r);
+      break;
   }
   return r;
 }
 
 double Apply(BinaryOperator op, double a, double b) {
   switch (op) {
-    case BinaryOperator::kAdd: return a + b;
-    case BinaryOperator::kSubtract: return a - b;
-    default: return a * b;
+    case BinaryOperator::kAdd:
+      return a + b;
+    case BinaryOperator::kSubtract:
+      return a - b;
+    default:
+      return a * b;
   }
 }
 
@@ -82,7 +96,7 @@ Variant Additive(BinaryOperator op, const Variant& l, const Variant& r, Group g)
       return Variant::FromCurrency(c);
     }
     case Group::kString:
-      if (op == BinaryOperator::kAdd) return Concatenate(l.RawString(), r.RawString());
+      if (op == BinaryOperator::kAdd) return Concatenate(l, r);
       [[fallthrough]];
     case Group::kFloat: {
       const double a = ToDouble(l), b = ToDouble(r);
@@ -95,7 +109,8 @@ Variant Additive(BinaryOperator op, const Variant& l, const Variant& r, Group g)
                         (op == BinaryOperator::kSubtract && !(l.Type() == varDate && r.Type() == varDate));
       return RealResult(Apply(op, a, b), a, b, date);
     }
-    default: break;
+    default:
+      break;
   }
   throw InvalidOperationError();
 }
@@ -134,7 +149,9 @@ Variant Whole(BinaryOperator op, const Variant& l, const Variant& r, Group gl, G
   if (g == Group::kBoolean &&
       (op == BinaryOperator::kAnd || op == BinaryOperator::kOr || op == BinaryOperator::kXor)) {
     const bool a = ToBoolean(l), b = ToBoolean(r);
-    return Variant::FromBoolean(op == BinaryOperator::kAnd ? (a && b) : op == BinaryOperator::kOr ? (a || b) : (a != b));
+    return Variant::FromBoolean(op == BinaryOperator::kAnd  ? (a && b)
+                                : op == BinaryOperator::kOr ? (a || b)
+                                                            : (a != b));
   }
   const std::int64_t a = WholeOperand(l, g), b = WholeOperand(r, g);
   switch (op) {
@@ -158,12 +175,17 @@ Variant Whole(BinaryOperator op, const Variant& l, const Variant& r, Group gl, G
       }
       const auto bits = static_cast<std::uint64_t>(a);
       const unsigned n = static_cast<unsigned>(b) & 63u;
-      return Variant::FromInt64(static_cast<std::int64_t>(op == BinaryOperator::kShiftLeft ? bits << n : bits >> n));
+      return Variant::FromInt64(
+          static_cast<std::int64_t>(op == BinaryOperator::kShiftLeft ? bits << n : bits >> n));
     }
-    case BinaryOperator::kAnd: return IntegerResult(a & b, wide_operand);
-    case BinaryOperator::kOr: return IntegerResult(a | b, wide_operand);
-    case BinaryOperator::kXor: return IntegerResult(a ^ b, wide_operand);
-    default: break;
+    case BinaryOperator::kAnd:
+      return IntegerResult(a & b, wide_operand);
+    case BinaryOperator::kOr:
+      return IntegerResult(a | b, wide_operand);
+    case BinaryOperator::kXor:
+      return IntegerResult(a ^ b, wide_operand);
+    default:
+      break;
   }
   throw InvalidOperationError();
 }
@@ -184,9 +206,12 @@ Variant General(BinaryOperator op, const Variant& l, const Variant& r) {
   switch (op) {
     case BinaryOperator::kAdd:
     case BinaryOperator::kSubtract:
-    case BinaryOperator::kMultiply: return Additive(op, l, r, g);
-    case BinaryOperator::kDivide: return RealDivide(l, r, g);
-    default: return Whole(op, l, r, gl, gr, g);
+    case BinaryOperator::kMultiply:
+      return Additive(op, l, r, g);
+    case BinaryOperator::kDivide:
+      return RealDivide(l, r, g);
+    default:
+      return Whole(op, l, r, gl, gr, g);
   }
 }
 
@@ -194,76 +219,102 @@ Variant General(BinaryOperator op, const Variant& l, const Variant& r) {
 
 Variant BinaryOperation(BinaryOperator op, const Variant& left, const Variant& right) {
   switch (op) {
-    case BinaryOperator::kAdd: return Add(left, right);
-    case BinaryOperator::kSubtract: return Subtract(left, right);
-    case BinaryOperator::kMultiply: return Multiply(left, right);
-    default: return General(op, left, right);
+    case BinaryOperator::kAdd:
+      return Add(left, right);
+    case BinaryOperator::kSubtract:
+      return Subtract(left, right);
+    case BinaryOperator::kMultiply:
+      return Multiply(left, right);
+    default:
+      return General(op, left, right);
   }
 }
 
-namespace {
+namespace detail {
 
-// The common cases go straight to the result: two Integers or two Doubles.
-template <class Op>
-Variant Fast(BinaryOperator op, const Variant& l, const Variant& r, Op apply) {
-  if (l.Type() == varInteger && r.Type() == varInteger) {
-    return IntegerResult(apply(static_cast<std::int64_t>(l.RawInteger()), static_cast<std::int64_t>(r.RawInteger())),
-                         false);
-  }
-  if (l.Type() == varDouble && r.Type() == varDouble) {
-    return RealResult(apply(l.RawDouble(), r.RawDouble()), l.RawDouble(), r.RawDouble(), false);
+Variant GeneralArithmetic(BinaryOperator op, const Variant& l, const Variant& r) {
+  // Doubles beside Doubles or Integers skip the grouping: a price times a quantity.
+  const VarType lt = l.Type(), rt = r.Type();
+  if ((lt == varDouble || lt == varInteger) && (rt == varDouble || rt == varInteger)) {
+    const double a = lt == varDouble ? l.RawDouble() : l.RawInteger();
+    const double b = rt == varDouble ? r.RawDouble() : r.RawInteger();
+    switch (op) {
+      case BinaryOperator::kAdd:
+      case BinaryOperator::kSubtract:
+      case BinaryOperator::kMultiply:
+        return RealResult(Apply(op, a, b), a, b, false);
+      default:
+        break;
+    }
   }
   return General(op, l, r);
 }
 
-}  // namespace
+}  // namespace detail
 
-Variant Add(const Variant& l, const Variant& r) { return Fast(BinaryOperator::kAdd, l, r, std::plus<>()); }
-Variant Subtract(const Variant& l, const Variant& r) {
-  return Fast(BinaryOperator::kSubtract, l, r, std::minus<>());
+Variant Divide(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kDivide, l, r);
 }
-Variant Multiply(const Variant& l, const Variant& r) {
-  return Fast(BinaryOperator::kMultiply, l, r, std::multiplies<>());
+Variant IntDivide(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kIntDivide, l, r);
 }
-
-Variant Divide(const Variant& l, const Variant& r) { return General(BinaryOperator::kDivide, l, r); }
-Variant IntDivide(const Variant& l, const Variant& r) { return General(BinaryOperator::kIntDivide, l, r); }
-Variant Modulus(const Variant& l, const Variant& r) { return General(BinaryOperator::kModulus, l, r); }
-Variant ShiftLeft(const Variant& l, const Variant& r) { return General(BinaryOperator::kShiftLeft, l, r); }
-Variant ShiftRight(const Variant& l, const Variant& r) { return General(BinaryOperator::kShiftRight, l, r); }
-Variant And(const Variant& l, const Variant& r) { return General(BinaryOperator::kAnd, l, r); }
-Variant Or(const Variant& l, const Variant& r) { return General(BinaryOperator::kOr, l, r); }
-Variant Xor(const Variant& l, const Variant& r) { return General(BinaryOperator::kXor, l, r); }
+Variant Modulus(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kModulus, l, r);
+}
+Variant ShiftLeft(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kShiftLeft, l, r);
+}
+Variant ShiftRight(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kShiftRight, l, r);
+}
+Variant And(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kAnd, l, r);
+}
+Variant Or(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kOr, l, r);
+}
+Variant Xor(const Variant& l, const Variant& r) {
+  return General(BinaryOperator::kXor, l, r);
+}
 
 Variant Negate(const Variant& v) {
   switch (GroupOf(v.Type())) {
-    case Group::kNull: return v;
-    case Group::kEmpty: return Variant::FromInteger(0);
+    case Group::kNull:
+      return v;
+    case Group::kEmpty:
+      return Variant::FromInteger(0);
     case Group::kInt:
-    case Group::kBoolean: return IntegerResult(-ExactInteger(v), false);
+    case Group::kBoolean:
+      return IntegerResult(-ExactInteger(v), false);
     case Group::kInt64: {
       const std::int64_t a = ExactInteger(v);
       if (a == std::numeric_limits<std::int64_t>::min()) throw ArithmeticOverflowError(true);
       return Variant::FromInt64(-a);
     }
     case Group::kFloat:
-    case Group::kString: return Variant::FromDouble(-ToDouble(v));
-    case Group::kDate: return Variant::FromDate(-v.RawDouble());
+    case Group::kString:
+      return Variant::FromDouble(-ToDouble(v));
+    case Group::kDate:
+      return Variant::FromDate(-v.RawDouble());
     case Group::kCurrency: {
       Currency c;
       if (!CurrencySubtract(Currency(), v.RawCurrency(), &c)) throw ArithmeticOverflowError(false);
       return Variant::FromCurrency(c);
     }
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw InvalidOperationError();
 }
 
 Variant Not(const Variant& v) {
   switch (GroupOf(v.Type())) {
-    case Group::kNull: return v;
-    case Group::kBoolean: return Variant::FromBoolean(!v.RawBoolean());
-    case Group::kInt64: return Variant::FromInt64(~ExactInteger(v));
+    case Group::kNull:
+      return v;
+    case Group::kBoolean:
+      return Variant::FromBoolean(!v.RawBoolean());
+    case Group::kInt64:
+      return Variant::FromInt64(~ExactInteger(v));
     case Group::kString: {
       // A text that names a truth value is negated as one; any other text as a whole number.
       bool truth;
@@ -274,8 +325,10 @@ Variant Not(const Variant& v) {
     case Group::kInt:
     case Group::kFloat:
     case Group::kCurrency:
-    case Group::kDate: return IntegerResult(~ToInt64(v), false);
-    case Group::kOther: break;
+    case Group::kDate:
+      return IntegerResult(~ToInt64(v), false);
+    case Group::kOther:
+      break;
   }
   throw InvalidOperationError();
 }

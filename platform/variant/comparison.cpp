@@ -67,34 +67,50 @@ int ThreeWay(const Variant& l, const Variant& r) {
   }
   switch (MeetingGroup(gl, gr)) {
     case Group::kInt:
-    case Group::kInt64: return Order(ExactInteger(l), ExactInteger(r));
-    case Group::kBoolean: return Order(ToBoolean(l) ? -1 : 0, ToBoolean(r) ? -1 : 0);
-    case Group::kFloat: return OrderReal(ToDouble(l), ToDouble(r));
+    case Group::kInt64:
+      return Order(ExactInteger(l), ExactInteger(r));
+    case Group::kBoolean:
+      return Order(ToBoolean(l) ? -1 : 0, ToBoolean(r) ? -1 : 0);
+    case Group::kFloat:
+      return OrderReal(ToDouble(l), ToDouble(r));
     case Group::kCurrency:
       if (gl == Group::kCurrency) return OrderCurrencyWith(l, r, true);
       return OrderCurrencyWith(r, l, false);
-    case Group::kDate: return OrderReal(detail::ToDateDays(l), detail::ToDateDays(r));
-    case Group::kString: return OrderText(l.RawString(), r.RawString());
-    default: break;
+    case Group::kDate:
+      return OrderReal(detail::ToDateDays(l), detail::ToDateDays(r));
+    case Group::kString:
+      return OrderText(l.RawString(), r.RawString());
+    default:
+      break;
   }
   throw InvalidOperationError();
 }
 
 }  // namespace
 
-bool Compare(ComparisonOperator op, const Variant& left, const Variant& right) {
+namespace detail {
+
+bool GeneralCompare(ComparisonOperator op, const Variant& left, const Variant& right) {
   const int c = ThreeWay(left, right);
   if (c == kUnordered) return op == ComparisonOperator::kNotEqual;
   switch (op) {
-    case ComparisonOperator::kEqual: return c == 0;
-    case ComparisonOperator::kNotEqual: return c != 0;
-    case ComparisonOperator::kLess: return c < 0;
-    case ComparisonOperator::kLessEqual: return c <= 0;
-    case ComparisonOperator::kGreater: return c > 0;
-    case ComparisonOperator::kGreaterEqual: return c >= 0;
+    case ComparisonOperator::kEqual:
+      return c == 0;
+    case ComparisonOperator::kNotEqual:
+      return c != 0;
+    case ComparisonOperator::kLess:
+      return c < 0;
+    case ComparisonOperator::kLessEqual:
+      return c <= 0;
+    case ComparisonOperator::kGreater:
+      return c > 0;
+    case ComparisonOperator::kGreaterEqual:
+      return c >= 0;
   }
   return false;
 }
+
+}  // namespace detail
 
 Variant CompareValue(ComparisonOperator op, const Variant& left, const Variant& right) {
   return Variant::FromBoolean(Compare(op, left, right));

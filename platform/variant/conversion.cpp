@@ -49,9 +49,12 @@ bool RoundToInt64(double v, std::int64_t* out) {
 double StringToDouble(const Variant& v, VarType target) {
   double d;
   switch (ParseDouble(v.RawString(), &d)) {
-    case ParseResult::kOk: return d;
-    case ParseResult::kOverflow: throw OverflowError(varString, target);
-    case ParseResult::kInvalid: break;
+    case ParseResult::kOk:
+      return d;
+    case ParseResult::kOverflow:
+      throw OverflowError(varString, target);
+    case ParseResult::kInvalid:
+      break;
   }
   throw TypeCastError(varString, target);
 }
@@ -60,10 +63,12 @@ double StringToDouble(const Variant& v, VarType target) {
 std::int64_t WholeNumber(const Variant& v, VarType target) {
   const VarType t = v.Type();
   switch (GroupOf(t)) {
-    case Group::kEmpty: return 0;
+    case Group::kEmpty:
+      return 0;
     case Group::kInt:
     case Group::kInt64:
-    case Group::kBoolean: return ExactInteger(v);
+    case Group::kBoolean:
+      return ExactInteger(v);
     case Group::kFloat:
     case Group::kDate: {
       std::int64_t r;
@@ -71,19 +76,24 @@ std::int64_t WholeNumber(const Variant& v, VarType target) {
       if (!RoundToInt64(d, &r)) throw OverflowError(t, target);
       return r;
     }
-    case Group::kCurrency: return CurrencyRoundToInt64(v.RawCurrency());
+    case Group::kCurrency:
+      return CurrencyRoundToInt64(v.RawCurrency());
     case Group::kString: {
       std::int64_t r;
       switch (ParseInt64(v.RawString(), &r)) {
-        case ParseResult::kOk: return r;
-        case ParseResult::kOverflow: throw OverflowError(t, target);
-        case ParseResult::kInvalid: break;
+        case ParseResult::kOk:
+          return r;
+        case ParseResult::kOverflow:
+          throw OverflowError(t, target);
+        case ParseResult::kInvalid:
+          break;
       }
       if (!RoundToInt64(StringToDouble(v, target), &r)) throw OverflowError(t, target);
       return r;
     }
     case Group::kNull:
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw TypeCastError(t, target);
 }
@@ -93,13 +103,20 @@ Variant ToIntegerKind(const Variant& v, VarType target) {
   if (v.IsCustom()) {
     const std::uint64_t w = v.PayloadWord();
     switch (target) {
-      case varSmallint: return Variant::FromSmallint(static_cast<std::int16_t>(w));
-      case varInteger: return Variant::FromInteger(static_cast<std::int32_t>(w));
-      case varShortInt: return Variant::FromShortInt(static_cast<std::int8_t>(w));
-      case varByte: return Variant::FromByte(static_cast<std::uint8_t>(w));
-      case varWord: return Variant::FromWord(static_cast<std::uint16_t>(w));
-      case varLongWord: return Variant::FromLongWord(static_cast<std::uint32_t>(w));
-      default: return Variant::FromInt64(static_cast<std::int64_t>(w));
+      case varSmallint:
+        return Variant::FromSmallint(static_cast<std::int16_t>(w));
+      case varInteger:
+        return Variant::FromInteger(static_cast<std::int32_t>(w));
+      case varShortInt:
+        return Variant::FromShortInt(static_cast<std::int8_t>(w));
+      case varByte:
+        return Variant::FromByte(static_cast<std::uint8_t>(w));
+      case varWord:
+        return Variant::FromWord(static_cast<std::uint16_t>(w));
+      case varLongWord:
+        return Variant::FromLongWord(static_cast<std::uint32_t>(w));
+      default:
+        return Variant::FromInt64(static_cast<std::int64_t>(w));
     }
   }
   const std::int64_t n = WholeNumber(v, target);
@@ -109,9 +126,15 @@ Variant ToIntegerKind(const Variant& v, VarType target) {
     if (n < lo || n > hi) throw OverflowError(v.Type(), target);
   };
   switch (target) {
-    case varSmallint: fits(INT16_MIN, INT16_MAX); return Variant::FromSmallint(static_cast<std::int16_t>(n));
-    case varInteger: fits(INT32_MIN, INT32_MAX); return Variant::FromInteger(static_cast<std::int32_t>(n));
-    case varShortInt: fits(INT8_MIN, INT8_MAX); return Variant::FromShortInt(static_cast<std::int8_t>(n));
+    case varSmallint:
+      fits(INT16_MIN, INT16_MAX);
+      return Variant::FromSmallint(static_cast<std::int16_t>(n));
+    case varInteger:
+      fits(INT32_MIN, INT32_MAX);
+      return Variant::FromInteger(static_cast<std::int32_t>(n));
+    case varShortInt:
+      fits(INT8_MIN, INT8_MAX);
+      return Variant::FromShortInt(static_cast<std::int8_t>(n));
     case varByte:
       if (boolean) return Variant::FromByte(static_cast<std::uint8_t>(n));
       fits(0, UINT8_MAX);
@@ -124,23 +147,30 @@ Variant ToIntegerKind(const Variant& v, VarType target) {
       if (boolean) return Variant::FromLongWord(static_cast<std::uint32_t>(n));
       fits(0, UINT32_MAX);
       return Variant::FromLongWord(static_cast<std::uint32_t>(n));
-    default: return Variant::FromInt64(n);
+    default:
+      return Variant::FromInt64(n);
   }
 }
 
 double RealNumber(const Variant& v, VarType target) {
   const VarType t = v.Type();
   switch (GroupOf(t)) {
-    case Group::kEmpty: return 0;
+    case Group::kEmpty:
+      return 0;
     case Group::kInt:
     case Group::kInt64:
-    case Group::kBoolean: return static_cast<double>(ExactInteger(v));
+    case Group::kBoolean:
+      return static_cast<double>(ExactInteger(v));
     case Group::kFloat:
-    case Group::kDate: return t == varSingle ? v.RawSingle() : v.RawDouble();
-    case Group::kCurrency: return v.RawCurrency().ToDouble();
-    case Group::kString: return StringToDouble(v, target);
+    case Group::kDate:
+      return t == varSingle ? v.RawSingle() : v.RawDouble();
+    case Group::kCurrency:
+      return v.RawCurrency().ToDouble();
+    case Group::kString:
+      return StringToDouble(v, target);
     case Group::kNull:
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw TypeCastError(t, target);
 }
@@ -149,7 +179,8 @@ Currency CurrencyOf(const Variant& v) {
   const VarType t = v.Type();
   Currency c;
   switch (GroupOf(t)) {
-    case Group::kEmpty: return c;
+    case Group::kEmpty:
+      return c;
     case Group::kInt:
     case Group::kInt64:
     case Group::kBoolean:
@@ -160,16 +191,21 @@ Currency CurrencyOf(const Variant& v) {
       if (!CurrencyFromDouble(t == varSingle ? v.RawSingle() : v.RawDouble(), &c))
         throw OverflowError(t, varCurrency);
       return c;
-    case Group::kCurrency: return v.RawCurrency();
+    case Group::kCurrency:
+      return v.RawCurrency();
     case Group::kString:
       switch (ParseCurrency(v.RawString(), &c)) {
-        case ParseResult::kOk: return c;
-        case ParseResult::kOverflow: throw OverflowError(t, varCurrency);
-        case ParseResult::kInvalid: break;
+        case ParseResult::kOk:
+          return c;
+        case ParseResult::kOverflow:
+          throw OverflowError(t, varCurrency);
+        case ParseResult::kInvalid:
+          break;
       }
       break;
     case Group::kNull:
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw TypeCastError(t, varCurrency);
 }
@@ -177,20 +213,25 @@ Currency CurrencyOf(const Variant& v) {
 bool BooleanOf(const Variant& v) {
   const VarType t = v.Type();
   switch (GroupOf(t)) {
-    case Group::kEmpty: return false;
+    case Group::kEmpty:
+      return false;
     case Group::kInt:
     case Group::kInt64:
-    case Group::kBoolean: return ExactInteger(v) != 0;
+    case Group::kBoolean:
+      return ExactInteger(v) != 0;
     case Group::kFloat:
-    case Group::kDate: return (t == varSingle ? v.RawSingle() : v.RawDouble()) != 0;
-    case Group::kCurrency: return v.RawCurrency().Scaled() != 0;
+    case Group::kDate:
+      return (t == varSingle ? v.RawSingle() : v.RawDouble()) != 0;
+    case Group::kCurrency:
+      return v.RawCurrency().Scaled() != 0;
     case Group::kString: {
       bool truth;
       if (detail::ParseBooleanWord(v.RawString(), &truth)) return truth;
       return StringToDouble(v, varBoolean) != 0;
     }
     case Group::kNull:
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw TypeCastError(t, varBoolean);
 }
@@ -198,16 +239,24 @@ bool BooleanOf(const Variant& v) {
 std::string TextOf(const Variant& v, VarType target) {
   const VarType t = v.Type();
   switch (GroupOf(t)) {
-    case Group::kEmpty: return {};
+    case Group::kEmpty:
+      return {};
     case Group::kInt:
-    case Group::kInt64: return std::to_string(ExactInteger(v));
-    case Group::kBoolean: return v.RawBoolean() ? "True" : "False";
-    case Group::kFloat: return FormatDouble(t == varSingle ? v.RawSingle() : v.RawDouble());
-    case Group::kDate: return FormatDate(v.RawDouble());
-    case Group::kCurrency: return FormatCurrency(v.RawCurrency());
-    case Group::kString: return std::string(v.RawString());
+    case Group::kInt64:
+      return std::to_string(ExactInteger(v));
+    case Group::kBoolean:
+      return v.RawBoolean() ? "True" : "False";
+    case Group::kFloat:
+      return FormatDouble(t == varSingle ? v.RawSingle() : v.RawDouble());
+    case Group::kDate:
+      return FormatDate(v.RawDouble());
+    case Group::kCurrency:
+      return FormatCurrency(v.RawCurrency());
+    case Group::kString:
+      return std::string(v.RawString());
     case Group::kNull:
-    case Group::kOther: break;
+    case Group::kOther:
+      break;
   }
   throw TypeCastError(t, target);
 }
@@ -267,15 +316,22 @@ Variant VarAsType(const Variant& value, VarType target) {
     case varByte:
     case varWord:
     case varLongWord:
-    case varInt64: return ToIntegerKind(value, target);
+    case varInt64:
+      return ToIntegerKind(value, target);
     case varSingle:
-    case varDouble: return Checked(value, target, RealNumber(value, target));
-    case varDate: return Variant::FromDate(detail::ToDateDays(value));
-    case varCurrency: return Variant::FromCurrency(CurrencyOf(value));
-    case varBoolean: return Variant::FromBoolean(BooleanOf(value));
+    case varDouble:
+      return Checked(value, target, RealNumber(value, target));
+    case varDate:
+      return Variant::FromDate(detail::ToDateDays(value));
+    case varCurrency:
+      return Variant::FromCurrency(CurrencyOf(value));
+    case varBoolean:
+      return Variant::FromBoolean(BooleanOf(value));
     case varString:
-    case varOleStr: return Variant::FromString(TextOf(value, target));
-    default: break;
+    case varOleStr:
+      return Variant::FromString(TextOf(value, target));
+    default:
+      break;
   }
   throw TypeCastError(source, target);
 }
@@ -288,16 +344,24 @@ std::int32_t ToInteger(const Variant& value) {
 std::int64_t ToInt64(const Variant& value) {
   switch (GroupOf(value.Type())) {
     case Group::kInt:
-    case Group::kInt64: return ExactInteger(value);
-    default: return VarAsType(value, varInt64).RawInt64();
+    case Group::kInt64:
+      return ExactInteger(value);
+    default:
+      return VarAsType(value, varInt64).RawInt64();
   }
 }
 
-double ToDouble(const Variant& value) { return RealNumber(value, varDouble); }
+double ToDouble(const Variant& value) {
+  return RealNumber(value, varDouble);
+}
 
-Currency ToCurrency(const Variant& value) { return CurrencyOf(value); }
+Currency ToCurrency(const Variant& value) {
+  return CurrencyOf(value);
+}
 
-bool ToBoolean(const Variant& value) { return BooleanOf(value); }
+bool ToBoolean(const Variant& value) {
+  return BooleanOf(value);
+}
 
 std::string ToString(const Variant& value) {
   if (value.IsString()) return std::string(value.RawString());

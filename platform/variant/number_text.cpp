@@ -18,7 +18,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The parts of "[sign] digits [',' digits] [E [sign] digits]".
 struct NumberParts {
@@ -94,7 +96,9 @@ void CivilFromDays(long z, long* y, unsigned* m, unsigned* d) {
   *y = static_cast<long>(yoe) + era * 400 + (*m <= 2);
 }
 
-bool IsLeap(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(long y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(long y, unsigned m) {
   static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -105,7 +109,8 @@ unsigned DaysInMonth(long y, unsigned m) {
 bool ReadField(std::string_view s, std::size_t* pos, int max_digits, long* value) {
   std::size_t i = *pos;
   long v = 0;
-  while (i < s.size() && IsDigit(s[i]) && static_cast<int>(i - *pos) < max_digits) v = v * 10 + (s[i++] - '0');
+  while (i < s.size() && IsDigit(s[i]) && static_cast<int>(i - *pos) < max_digits)
+    v = v * 10 + (s[i++] - '0');
   if (i == *pos || (i < s.size() && IsDigit(s[i]))) return false;
   *pos = i;
   *value = v;
@@ -134,8 +139,8 @@ std::string FormatDouble(double value) {
   if (value == 0) return "0";
   // d.dddddddddddddde±x: the first 15 significant digits, rounded, whatever the C locale says.
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 kSignificantDigits - 1);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kSignificantDigits - 1);
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   const bool negative = sci.front() == '-';
   const std::size_t first = negative ? 1 : 0;
@@ -178,7 +183,8 @@ std::string FormatDouble(double value) {
 
 std::string FormatCurrency(Currency value) {
   const std::int64_t s = value.Scaled();
-  const std::uint64_t magnitude = s < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(s) : static_cast<std::uint64_t>(s);
+  const std::uint64_t magnitude =
+      s < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(s) : static_cast<std::uint64_t>(s);
   std::string out = s < 0 ? "-" : "";
   out += std::to_string(magnitude / Currency::kScale);
   std::uint64_t fraction = magnitude % Currency::kScale;
@@ -277,7 +283,8 @@ ParseResult ParseCurrency(std::string_view text, Currency* out) {
   if (kept > 19) return ParseResult::kOverflow;
   std::uint64_t scaled = 0;
   for (long i = 0; i < kept; ++i) {
-    scaled = scaled * 10 + (i < static_cast<long>(digits.size()) ? static_cast<unsigned>(digits[i] - '0') : 0);
+    scaled =
+        scaled * 10 + (i < static_cast<long>(digits.size()) ? static_cast<unsigned>(digits[i] - '0') : 0);
   }
   // Round on the digits that were cut off: to the nearest, ties to even.
   if (kept >= 0 && kept < static_cast<long>(digits.size())) {
@@ -332,7 +339,8 @@ ParseResult ParseDate(std::string_view text, double* out) {
   if (!ReadField(s, &pos, 2, &m) || pos >= s.size() || s[pos++] != '/') return ParseResult::kInvalid;
   const std::size_t year_start = pos;
   if (!ReadField(s, &pos, 4, &y) || pos - year_start != 4) return ParseResult::kInvalid;
-  if (m < 1 || m > 12 || d < 1 || static_cast<unsigned>(d) > DaysInMonth(y, static_cast<unsigned>(m)) || y < 1)
+  if (m < 1 || m > 12 || d < 1 || static_cast<unsigned>(d) > DaysInMonth(y, static_cast<unsigned>(m)) ||
+      y < 1)
     return ParseResult::kInvalid;
   if (pos < s.size()) {
     if (s[pos++] != ' ') return ParseResult::kInvalid;

@@ -13,7 +13,7 @@ namespace platform::variant::detail {
 enum class Group : std::uint8_t {
   kEmpty,
   kNull,
-  kInt,  // Smallint, Integer, ShortInt, Byte, Word
+  kInt,    // Smallint, Integer, ShortInt, Byte, Word
   kInt64,  // LongWord, Int64
   kFloat,  // Single, Double
   kCurrency,
@@ -25,22 +25,32 @@ enum class Group : std::uint8_t {
 
 inline Group GroupOf(VarType t) {
   switch (t) {
-    case varEmpty: return Group::kEmpty;
-    case varNull: return Group::kNull;
+    case varEmpty:
+      return Group::kEmpty;
+    case varNull:
+      return Group::kNull;
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
-    case varWord: return Group::kInt;
+    case varWord:
+      return Group::kInt;
     case varLongWord:
-    case varInt64: return Group::kInt64;
+    case varInt64:
+      return Group::kInt64;
     case varSingle:
-    case varDouble: return Group::kFloat;
-    case varCurrency: return Group::kCurrency;
-    case varString: return Group::kString;
-    case varBoolean: return Group::kBoolean;
-    case varDate: return Group::kDate;
-    default: return Group::kOther;
+    case varDouble:
+      return Group::kFloat;
+    case varCurrency:
+      return Group::kCurrency;
+    case varString:
+      return Group::kString;
+    case varBoolean:
+      return Group::kBoolean;
+    case varDate:
+      return Group::kDate;
+    default:
+      return Group::kOther;
   }
 }
 
@@ -62,15 +72,24 @@ inline Group MeetingGroup(Group a, Group b) {
 // The exact integer of an Empty, integer or Boolean value (Boolean: -1 or 0).
 inline std::int64_t ExactInteger(const Variant& v) {
   switch (v.Type()) {
-    case varSmallint: return v.RawSmallint();
-    case varInteger: return v.RawInteger();
-    case varShortInt: return v.RawShortInt();
-    case varByte: return v.RawByte();
-    case varWord: return v.RawWord();
-    case varLongWord: return v.RawLongWord();
-    case varInt64: return v.RawInt64();
-    case varBoolean: return v.RawBoolean() ? -1 : 0;
-    default: return 0;
+    case varSmallint:
+      return v.RawSmallint();
+    case varInteger:
+      return v.RawInteger();
+    case varShortInt:
+      return v.RawShortInt();
+    case varByte:
+      return v.RawByte();
+    case varWord:
+      return v.RawWord();
+    case varLongWord:
+      return v.RawLongWord();
+    case varInt64:
+      return v.RawInt64();
+    case varBoolean:
+      return v.RawBoolean() ? -1 : 0;
+    default:
+      return 0;
   }
 }
 

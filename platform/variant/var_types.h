@@ -37,6 +37,8 @@ inline constexpr VarType varTypeMask = 0x0FFF;
 inline constexpr VarType varArray = 0x2000;
 inline constexpr VarType varByRef = 0x4000;
 
-constexpr bool IsCustomCode(VarType code) { return code >= varFirstCustom && code <= varLastCustom; }
+constexpr bool IsCustomCode(VarType code) {
+  return code >= varFirstCustom && code <= varLastCustom;
+}
 
 }  // namespace platform::variant

@@ -63,11 +63,11 @@ Variant Variant::AdoptString(detail::StringRep* rep_with_ref) {
   return r;
 }
 
-Variant Variant::AdoptArray(VarType code, SharedPayload* array_with_ref) {
+Variant Variant::AdoptShared(VarType code, SharedPayload* payload_with_ref) {
   Variant r;
   r.type_ = code;
   r.ref_ = kSharedRef;
-  r.u_.obj = array_with_ref;
+  r.u_.obj = payload_with_ref;
   return r;
 }
 
@@ -75,11 +75,15 @@ static Variant SharedValue(VarType code, Ref<SharedPayload> object) {
   if (!object) throw BadTypeError();
   SharedPayload* p = object.get();
   p->AddRef();  // the value's own reference
-  return Variant::AdoptArray(code, p);
+  return Variant::AdoptShared(code, p);
 }
 
-Variant Variant::FromDispatch(Ref<SharedPayload> object) { return SharedValue(varDispatch, std::move(object)); }
-Variant Variant::FromUnknown(Ref<SharedPayload> object) { return SharedValue(varUnknown, std::move(object)); }
+Variant Variant::FromDispatch(Ref<SharedPayload> object) {
+  return SharedValue(varDispatch, std::move(object));
+}
+Variant Variant::FromUnknown(Ref<SharedPayload> object) {
+  return SharedValue(varUnknown, std::move(object));
+}
 
 Variant Variant::FromCustomWord(VarType code, std::uint64_t word) {
   const CustomKindInfo* kind = FindCustomKind(code);

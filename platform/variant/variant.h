@@ -45,19 +45,23 @@ class Variant {
     std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
     std::memset(static_cast<void*>(&o), 0, sizeof(o));
   }
+  // The old payload is let go of last: the source may live inside it (a field of the record this
+  // value holds), and must be read before freeing the record frees it.
   Variant& operator=(const Variant& o) noexcept {
-    if (this != &o) {
-      o.AddRefPayload();
-      ReleasePayload();
-      std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
-    }
+    const std::uint8_t old_ref = ref_;
+    const auto old = u_;
+    std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
+    AddRefPayload();
+    if (old_ref != kNoRef) Release(old_ref, old.str, old.obj);
     return *this;
   }
   Variant& operator=(Variant&& o) noexcept {
     if (this != &o) {
-      ReleasePayload();
+      const std::uint8_t old_ref = ref_;
+      const auto old = u_;
       std::memcpy(static_cast<void*>(this), &o, sizeof(*this));
       std::memset(static_cast<void*>(&o), 0, sizeof(o));
+      if (old_ref != kNoRef) Release(old_ref, old.str, old.obj);
     }
     return *this;
   }
@@ -117,14 +121,12 @@ class Variant {
   // The shared object of a record or array instance, variant array or automation object; else null.
   SharedPayload* RawShared() const noexcept { return ref_ == kSharedRef ? u_.obj : nullptr; }
 
-  // Writable bytes of a String value, made unique first when other values share them.
+  // Writable bytes of a String value, made unique first when other values share them; null for the
+  // empty String.
   char* UniqueStringBuffer();
 
   // Releases what the value holds and makes it Empty.
-  void Clear() noexcept {
-    ReleasePayload();
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-  }
+  void Clear() noexcept { Variant old(std::move(*this)); }
   void Swap(Variant& o) noexcept {
     alignas(Variant) unsigned char tmp[sizeof(Variant)];
     std::memcpy(tmp, static_cast<void*>(this), sizeof(*this));
@@ -132,8 +134,8 @@ class Variant {
     std::memcpy(static_cast<void*>(&o), tmp, sizeof(*this));
   }
 
-  // Internal: a variant array value (variant_array.cpp) and a string taken over without copying.
-  static Variant AdoptArray(VarType code, SharedPayload* array_with_ref);
+  // For the library itself: values that take over one reference already counted on their payload.
+  static Variant AdoptShared(VarType code, SharedPayload* payload_with_ref);
   static Variant AdoptString(detail::StringRep* rep_with_ref);
 
  private:
@@ -155,16 +157,18 @@ class Variant {
     }
   }
   void ReleasePayload() noexcept {
-    if (ref_ == kStringRef) {
-      if (u_.str) u_.str->Release();
-    } else if (ref_ == kSharedRef) {
-      u_.obj->Release();
+    if (ref_ != kNoRef) Release(ref_, u_.str, u_.obj);
+  }
+  static void Release(std::uint8_t ref, detail::StringRep* str, SharedPayload* obj) noexcept {
+    if (ref == kStringRef) {
+      if (str) str->Release();
+    } else {
+      obj->Release();
     }
   }
 
   VarType type_;
   std::uint8_t ref_;  // what the payload points to and must be counted: nothing, a StringRep, a SharedPayload
-  std::uint8_t reserved_[5];
   union {
     std::int64_t i64;
     double d;

@@ -15,7 +15,8 @@ class ArrayData : public SharedPayload {
  public:
   ArrayData(std::vector<ArrayBound> bounds, VarType element_type)
       : bounds_(std::move(bounds)), element_type_(element_type) {}
-  ArrayData(const ArrayData& o) : SharedPayload(), bounds_(o.bounds_), element_type_(o.element_type_), elements_(o.elements_) {}
+  ArrayData(const ArrayData& o)
+      : SharedPayload(), bounds_(o.bounds_), element_type_(o.element_type_), elements_(o.elements_) {}
 
   const std::vector<ArrayBound>& Bounds() const { return bounds_; }
   VarType ElementType() const { return element_type_; }
@@ -42,9 +43,12 @@ class ArrayData : public SharedPayload {
 
 Variant ZeroOf(VarType element_type) {
   switch (element_type) {
-    case varVariant: return Variant();
-    case varString: return Variant::FromString("");
-    default: return VarAsType(Variant(), element_type);
+    case varVariant:
+      return Variant();
+    case varString:
+      return Variant::FromString("");
+    default:
+      return VarAsType(Variant(), element_type);
   }
 }
 
@@ -63,8 +67,10 @@ bool ArraysHold(VarType t) {
     case varWord:
     case varLongWord:
     case varInt64:
-    case varString: return true;
-    default: return false;
+    case varString:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -93,7 +99,7 @@ Variant VarArrayCreate(std::span<const ArrayBound> bounds, VarType element_type)
   }
   auto* data = new ArrayData(std::vector<ArrayBound>(bounds.begin(), bounds.end()), element_type);
   data->AddRef();
-  Variant result = Variant::AdoptArray(static_cast<VarType>(varArray | element_type), data);
+  Variant result = Variant::AdoptShared(static_cast<VarType>(varArray | element_type), data);
   data->Elements().assign(static_cast<std::size_t>(count), ZeroOf(element_type));
   return result;
 }
@@ -110,9 +116,13 @@ int VarArrayDimCount(const Variant& array) {
   return array.IsArray() ? static_cast<int>(DataOf(array).Bounds().size()) : 0;
 }
 
-std::int32_t VarArrayLowBound(const Variant& array, int dimension) { return BoundOf(array, dimension).low; }
+std::int32_t VarArrayLowBound(const Variant& array, int dimension) {
+  return BoundOf(array, dimension).low;
+}
 
-std::int32_t VarArrayHighBound(const Variant& array, int dimension) { return BoundOf(array, dimension).high; }
+std::int32_t VarArrayHighBound(const Variant& array, int dimension) {
+  return BoundOf(array, dimension).high;
+}
 
 Variant VarArrayGet(const Variant& array, std::span<const std::int32_t> indices) {
   auto& data = const_cast<ArrayData&>(DataOf(array));
@@ -127,7 +137,7 @@ void VarArrayPut(Variant& array, const Variant& value, std::span<const std::int3
     // Other values share these elements: this value gets its own before the write.
     auto* copy = new ArrayData(shared);
     copy->AddRef();
-    array = Variant::AdoptArray(array.Type(), copy);
+    array = Variant::AdoptShared(array.Type(), copy);
   }
   static_cast<ArrayData*>(array.RawShared())->Elements()[offset] = std::move(element);
 }

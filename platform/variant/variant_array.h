@@ -16,8 +16,8 @@ struct ArrayBound {
 // Copies of an array value share the elements until one of them is written (copy on write), so an
 // array behaves as a value of its own while copying stays cheap.
 // Element types: varVariant (any value) or one of the kinds Smallint to Int64, Date, Boolean and String
-// (any other raises BadTypeError); a value put into a typed array is first converted to its type. Fresh elements are Empty (varVariant), the empty String or
-// the zero of the element type.
+// (any other raises BadTypeError); a value put into a typed array is first converted to its type. Fresh
+// elements are Empty (varVariant), the empty String or the zero of the element type.
 Variant VarArrayCreate(std::span<const ArrayBound> bounds, VarType element_type);
 // One dimension from 0 to n - 1, element type varVariant, holding the given values in order.
 Variant VarArrayOf(std::span<const Variant> elements);

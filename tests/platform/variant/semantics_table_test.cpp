@@ -167,7 +167,8 @@ Variant ParseValue(const std::string& cell) {
   if (kind == "Single") return Variant::FromSingle(static_cast<float>(NotationDouble(literal)));
   if (kind == "Date") return Variant::FromDate(NotationDouble(literal));
   if (kind == "Currency") return Variant::FromCurrency(NotationCurrency(literal));
-  if (kind == "Set") return Variant::FromCustomWord(SetKindCode(), static_cast<std::uint64_t>(NotationInteger(literal)));
+  if (kind == "Set")
+    return Variant::FromCustomWord(SetKindCode(), static_cast<std::uint64_t>(NotationInteger(literal)));
   const std::int64_t n = NotationInteger(literal);
   if (kind == "Integer") return Variant::FromInteger(static_cast<std::int32_t>(n));
   if (kind == "Int64") return Variant::FromInt64(n);
@@ -184,10 +185,10 @@ VarType ParseKind(const std::string& cell) {
   const std::string text = Plain(cell);
   if (text.starts_with('$')) return static_cast<VarType>(std::stoi(text.substr(1), nullptr, 16));
   static const std::map<std::string, VarType> kKinds = {
-      {"Empty", varEmpty},       {"Null", varNull},         {"Smallint", varSmallint}, {"Integer", varInteger},
-      {"Single", varSingle},     {"Double", varDouble},     {"Currency", varCurrency}, {"Date", varDate},
-      {"OleStr", varOleStr},     {"Boolean", varBoolean},   {"Variant", varVariant},   {"ShortInt", varShortInt},
-      {"Byte", varByte},         {"Word", varWord},         {"LongWord", varLongWord}, {"Int64", varInt64},
+      {"Empty", varEmpty},   {"Null", varNull},       {"Smallint", varSmallint}, {"Integer", varInteger},
+      {"Single", varSingle}, {"Double", varDouble},   {"Currency", varCurrency}, {"Date", varDate},
+      {"OleStr", varOleStr}, {"Boolean", varBoolean}, {"Variant", varVariant},   {"ShortInt", varShortInt},
+      {"Byte", varByte},     {"Word", varWord},       {"LongWord", varLongWord}, {"Int64", varInt64},
       {"String", varString}};
   if (text == "Set") return SetKindCode();
   const auto it = kKinds.find(text);
@@ -202,9 +203,14 @@ std::string Describe(const Variant& v) {
   out << VarTypeAsText(t);
   switch (t) {
     case varEmpty:
-    case varNull: break;
-    case varString: out << " \"" << v.RawString() << '"'; break;
-    case varBoolean: out << (v.RawBoolean() ? " True" : " False"); break;
+    case varNull:
+      break;
+    case varString:
+      out << " \"" << v.RawString() << '"';
+      break;
+    case varBoolean:
+      out << (v.RawBoolean() ? " True" : " False");
+      break;
     case varDouble:
     case varDate: {
       char buf[64];
@@ -212,9 +218,15 @@ std::string Describe(const Variant& v) {
       out << ' ' << std::string(buf, res.ptr);
       break;
     }
-    case varSingle: out << ' ' << v.RawSingle(); break;
-    case varCurrency: out << " scaled " << v.RawCurrency().Scaled(); break;
-    default: out << ' ' << static_cast<std::int64_t>(v.PayloadWord()); break;
+    case varSingle:
+      out << ' ' << v.RawSingle();
+      break;
+    case varCurrency:
+      out << " scaled " << v.RawCurrency().Scaled();
+      break;
+    default:
+      out << ' ' << static_cast<std::int64_t>(v.PayloadWord());
+      break;
   }
   return out.str();
 }
@@ -241,7 +253,9 @@ std::string Outcome(Fn fn) {
   }
 }
 
-bool IsErrorName(const std::string& s) { return s.ends_with("Error"); }
+bool IsErrorName(const std::string& s) {
+  return s.ends_with("Error");
+}
 
 std::string Expected(const std::string& cell) {
   const std::string text = Plain(cell);
@@ -250,10 +264,12 @@ std::string Expected(const std::string& cell) {
 
 std::optional<BinaryOperator> ArithmeticOperator(const std::string& op) {
   static const std::map<std::string, BinaryOperator> kOps = {
-      {"+", BinaryOperator::kAdd},         {"-", BinaryOperator::kSubtract},  {"*", BinaryOperator::kMultiply},
-      {"/", BinaryOperator::kDivide},      {"div", BinaryOperator::kIntDivide}, {"mod", BinaryOperator::kModulus},
-      {"shl", BinaryOperator::kShiftLeft}, {"shr", BinaryOperator::kShiftRight}, {"and", BinaryOperator::kAnd},
-      {"or", BinaryOperator::kOr},         {"xor", BinaryOperator::kXor}};
+      {"+", BinaryOperator::kAdd},         {"-", BinaryOperator::kSubtract},
+      {"*", BinaryOperator::kMultiply},    {"/", BinaryOperator::kDivide},
+      {"div", BinaryOperator::kIntDivide}, {"mod", BinaryOperator::kModulus},
+      {"shl", BinaryOperator::kShiftLeft}, {"shr", BinaryOperator::kShiftRight},
+      {"and", BinaryOperator::kAnd},       {"or", BinaryOperator::kOr},
+      {"xor", BinaryOperator::kXor}};
   const auto it = kOps.find(op);
   if (it == kOps.end()) return std::nullopt;
   return it->second;
@@ -261,9 +277,9 @@ std::optional<BinaryOperator> ArithmeticOperator(const std::string& op) {
 
 std::optional<ComparisonOperator> ComparisonOf(const std::string& op) {
   static const std::map<std::string, ComparisonOperator> kOps = {
-      {"=", ComparisonOperator::kEqual},      {"<>", ComparisonOperator::kNotEqual},
-      {"<", ComparisonOperator::kLess},       {"<=", ComparisonOperator::kLessEqual},
-      {">", ComparisonOperator::kGreater},    {">=", ComparisonOperator::kGreaterEqual}};
+      {"=", ComparisonOperator::kEqual},   {"<>", ComparisonOperator::kNotEqual},
+      {"<", ComparisonOperator::kLess},    {"<=", ComparisonOperator::kLessEqual},
+      {">", ComparisonOperator::kGreater}, {">=", ComparisonOperator::kGreaterEqual}};
   const auto it = kOps.find(op);
   if (it == kOps.end()) return std::nullopt;
   return it->second;

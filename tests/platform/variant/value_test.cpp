@@ -77,12 +77,33 @@ TEST(ValueTest, SharedInstanceLivesUntilItsLastValueLetsGo) {
     a.Clear();
     b = Variant::FromInteger(1);
     EXPECT_EQ(deaths, 0);
-    c = c;  // self-assignment keeps the instance
+    const Variant& same = c;
+    c = same;  // assigning a value to itself keeps the instance
     EXPECT_EQ(deaths, 0);
     Variant d = std::move(c);
     EXPECT_EQ(d.RawShared()->RefCount(), 1);
   }
   EXPECT_EQ(deaths, 1) << "freed once, by the last holder";
+}
+
+// A record-like instance with one field, to hold a value inside a shared payload.
+class Holder : public SharedPayload {
+ public:
+  Variant field;
+};
+
+TEST(ValueTest, AssigningAFieldOfTheOnlyHolderOfItsRecordIsSafe) {
+  // x is the record's last holder; taking the record's own field into x frees the record, and the
+  // field must be read before that.
+  Variant x = Variant::FromCustomShared(RecordKindCode(), MakeRef<Holder>());
+  static_cast<Holder*>(x.RawShared())->field = Variant::FromString("kept");
+  x = static_cast<Holder*>(x.RawShared())->field;
+  EXPECT_EQ(x.RawString(), "kept");
+
+  Variant y = Variant::FromCustomShared(RecordKindCode(), MakeRef<Holder>());
+  static_cast<Holder*>(y.RawShared())->field = Variant::FromString("moved");
+  y = std::move(static_cast<Holder*>(y.RawShared())->field);
+  EXPECT_EQ(y.RawString(), "moved");
 }
 
 TEST(ValueTest, WordKindsHoldAWordTheyDoNotOwn) {
@@ -97,7 +118,7 @@ TEST(ValueTest, WordKindsHoldAWordTheyDoNotOwn) {
 }
 
 TEST(ValueTest, CustomKindsGetDistinctStableCodesFromTheRegistry) {
-  const VarType codes[] = {RecordKindCode(), ObjectKindCode(), ClassKindCode(),
+  const VarType codes[] = {RecordKindCode(),  ObjectKindCode(), ClassKindCode(),
                            PointerKindCode(), SetKindCode(),    ArrayKindCode()};
   for (std::size_t i = 0; i < std::size(codes); ++i) {
     EXPECT_TRUE(IsCustomCode(codes[i]));

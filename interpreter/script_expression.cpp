@@ -1,0 +1,193 @@
+#include "interpreter/script_expression.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "interpreter/error_table.h"
+#include "interpreter/script_adapter.h"
+#include "interpreter/token_classify.h"
+#include "interpreter/values.h"
+#include "platform/variant/conversion.h"
+
+namespace interpreter {
+
+namespace {
+
+// Decimal digits up to 2147483647, or "$" and up to 32 significant bits of hexadecimal digits taken
+// as a signed pattern; anything larger is error 2.
+std::int32_t IntegerConstantValue(const std::string& text) {
+  std::uint64_t value = 0;
+  if (!text.empty() && text[0] == '$') {
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      const char c = text[i];
+      const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      value = value * 16 + digit;
+      if (value > 0xFFFFFFFFull) RaiseInterpreterError(errc::InternalError, -1, std::string());
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  }
+  for (char c : text) {
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 2147483647ull) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// A real constant is read with "." as the decimal separator, whatever the system's number format.
+double RealConstantValue(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size())
+    RaiseInterpreterError(errc::InternalError, -1, std::string());
+  return value;
+}
+
+}  // namespace
+
+TScriptExpression::TScriptExpression()
+    : OwnAdapter(CreateOwnAdapter()), GlobalAdapterRef(GlobalAdapter()) {}
+
+TScriptExpression::~TScriptExpression() = default;
+
+std::unique_ptr<TScriptAdapter> TScriptExpression::CreateOwnAdapter() { return std::make_unique<TScriptAdapter>(); }
+
+void TScriptExpression::SetSourceText(std::string text) {
+  lexer_.SetSource(std::move(text));
+  SourceTextChanged();
+}
+
+void TScriptExpression::InitRun() {
+  ResultValue.Clear();
+  StackTop = -1;
+  lexer_.ResetToStart();
+  PushedBack = false;
+  CurrentArgs = &OwnArgs;
+  OwnAdapter->ClearRegisteredEntries();
+  RecordedError.Clear();
+  member_owner_ = nullptr;
+  assignment_target_owner_.Clear();
+}
+
+void TScriptExpression::RunSource() {
+  InitRun();
+  FetchNextToken();
+  EvaluateExpression(ResultValue);
+}
+
+void TScriptExpression::AttachError(std::exception& error, std::string_view unit_name) {
+  AttachErrorPosition(RecordedError, Site(), error, unit_name);
+}
+
+TScriptExpression::NestingGuard::NestingGuard(TScriptExpression& owner) : owner_(owner) {
+  if (owner_.nesting_depth_ >= kMaxNestingDepth) RaiseInterpreterError(kStackOverflowCode, -1);
+  ++owner_.nesting_depth_;
+}
+
+// --- Tokens ---
+
+void TScriptExpression::ReadToken() {
+  lexer_.ScanRawToken(TokenText);
+  CurrentKind = ClassifyToken(TokenText);
+  switch (CurrentKind) {
+    case IntegerConst:
+      TokenValue = Variant::FromInteger(IntegerConstantValue(TokenText));
+      break;
+    case RealConst:
+      TokenValue = Variant::FromDouble(RealConstantValue(TokenText));
+      break;
+    case StringConst:
+      TokenValue = Variant::FromString(std::string_view(TokenText).substr(1, TokenText.size() - 2));
+      break;
+    case Identifier:
+    case KwArray:
+      TokenValue = Variant::FromString(TokenText);
+      break;
+    case KwFalse:
+      TokenValue = Variant::FromBoolean(false);
+      break;
+    case KwTrue:
+      TokenValue = Variant::FromBoolean(true);
+      break;
+    default:
+      break;  // the value of an earlier token stays
+  }
+}
+
+void TScriptExpression::FetchNextToken() {
+  if (PushedBack) {
+    PushedBack = false;
+    return;
+  }
+  PreviousKind = CurrentKind;
+  ReadToken();
+}
+
+void TScriptExpression::PushBackToken() {
+  if (PushedBack) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  PushedBack = true;
+}
+
+void TScriptExpression::GotoPosition(std::int32_t offset) {
+  lexer_.SetPosition(offset);
+  PushedBack = false;
+}
+
+std::string TScriptExpression::TokenValueText() const {
+  if (TokenValue.IsString()) return std::string(TokenValue.RawString());
+  return platform::variant::ToString(TokenValue);
+}
+
+std::int32_t TScriptExpression::TokenStartPosition() const {
+  const std::int32_t start = CurrentPosition() - static_cast<std::int32_t>(TokenText.size());
+  return start < 0 ? 0 : start;
+}
+
+void TScriptExpression::RaiseExpected(std::string_view expected) {
+  std::string found;
+  if (TokenText.empty()) {
+    ErrorMessageOf(errc::WordEndOfFile, found);
+  } else {
+    found.reserve(TokenText.size() + 2);
+    found += '\'';
+    found += TokenText;
+    found += '\'';
+  }
+  RaiseInterpreterError(errc::Expected, TokenStartPosition(), std::string(expected), std::move(found));
+}
+
+void TScriptExpression::RaiseExpectedWord(std::int32_t word_code) {
+  std::string word;
+  ErrorMessageOf(word_code, word);
+  RaiseExpected(word);
+}
+
+// --- Resolution hooks ---
+
+bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Variant& value, TScriptArgs& args) {
+  bool found;
+  try {
+    found = OwnAdapter->ResolveGet(this, identifier, value, args) ||
+            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveGet(this, identifier, value, args));
+  } catch (std::exception& e) {
+    AttachError(e, {});
+    throw;
+  }
+  if (!found && OnGetValue) OnGetValue(*this, identifier, value, args, found);
+  return found;
+}
+
+bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) {
+  bool found;
+  try {
+    found = OwnAdapter->ResolveSet(this, identifier, value, args) ||
+            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveSet(this, identifier, value, args));
+  } catch (EScriptError& e) {
+    e.Position = TokenStartPosition();
+    throw;
+  }
+  if (!found && OnSetValue) OnSetValue(*this, identifier, value, args, found);
+  return found;
+}
+
+}  // namespace interpreter
