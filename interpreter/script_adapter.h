@@ -92,9 +92,9 @@ class TScriptAdapter {
   virtual void CopyAdapter(const TScriptAdapter& source);
 
   // ---- Registration ----
-  // Parameter types beyond the count stay 0. A count outside -1 to 33 (or, where -1 makes no sense,
-  // below 0), or fewer types than the count, is a caller's mistake: std::invalid_argument, and
-  // nothing is registered.
+  // The given parameter types fill the entry's slots from the first; the others stay 0. A count
+  // outside -1 to 33, or more than 33 types, is refused (std::invalid_argument) and nothing is
+  // registered.
 
   // Merges by name: the first non-empty text registered for a name stays, with its data and used
   // units. `used_units` is a comma-separated list; two commas in a row end it.

@@ -36,11 +36,19 @@ class TScriptRecHolder final : public ScriptRecordInstance {
   bool RebindRecordType(const TScriptRecordRef& record_type);
   std::byte* Data() { return block_.get(); }
   const std::byte* Data() const { return block_.get(); }
+  // The field of that name among those the record was made with, or null.
+  const TScriptRecField* FindField(std::string_view identifier) const;
 
  private:
+  void CopyFieldsTo(TScriptRecHolder& target) const;
+  void ReleaseFields() noexcept;
+
   std::string type_name_;
   TScriptRecordRef type_;
   std::unique_ptr<std::byte[]> block_;
+  // The block was laid out for this size and these fields; fields a type gains later are not in it.
+  std::int32_t size_;
+  std::int32_t field_count_;
 };
 
 // Makes value a new record value of that type. Each Variant field starts as Null and then takes its
