@@ -14,7 +14,8 @@ void AutomationRegistry::RegisterClass(std::string_view class_name, TAutomationF
   classes_.push_back({std::string(class_name), std::move(factory)});
 }
 
-void AutomationRegistry::RegisterRunningObject(std::string_view class_name, pv::Ref<TAutomationObject> object) {
+void AutomationRegistry::RegisterRunningObject(std::string_view class_name,
+                                               pv::Ref<TAutomationObject> object) {
   running_.push_back({std::string(class_name), std::move(object)});
 }
 
@@ -53,10 +54,13 @@ TAutomationObject* AutomationOfValue(const Variant& value) {
 }
 
 TAutomationObject* AutomationOfTarget(void* target) {
-  return target != nullptr ? dynamic_cast<TAutomationObject*>(static_cast<pv::SharedPayload*>(target)) : nullptr;
+  return target != nullptr ? dynamic_cast<TAutomationObject*>(static_cast<pv::SharedPayload*>(target))
+                           : nullptr;
 }
 
-void LibraryAllowList::Allow(std::string_view library_name) { names_.emplace_back(library_name); }
+void LibraryAllowList::Allow(std::string_view library_name) {
+  names_.emplace_back(library_name);
+}
 
 void LibraryAllowList::Clear() {
   names_.clear();

@@ -39,7 +39,8 @@ class TAutomationObject : public platform::variant::SharedPayload {
   static constexpr int kPropertyPut = 4;
   // Calls a member. For a property write the new value comes last in `args`. `result` is null when
   // no result is wanted. Raises EOleError when the object has no such member or the call fails.
-  virtual void Invoke(std::string_view member, int call_kind, std::span<const Variant> args, Variant* result) = 0;
+  virtual void Invoke(std::string_view member, int call_kind, std::span<const Variant> args,
+                      Variant* result) = 0;
 };
 
 using TAutomationFactory = std::function<platform::variant::Ref<TAutomationObject>()>;
@@ -79,7 +80,8 @@ TAutomationObject* AutomationOfValue(const Variant& value);
 TAutomationObject* AutomationOfTarget(void* target);
 
 // Performs the call of an external library function, for a library on the allow-list.
-using TLibraryCaller = std::function<void(const TScriptExtFunction& function, TScriptArgs& args, Variant& result)>;
+using TLibraryCaller =
+    std::function<void(const TScriptExtFunction& function, TScriptArgs& args, Variant& result)>;
 
 // Process-wide. Library names compare without regard to letter case and must match as declared.
 class LibraryAllowList {

@@ -50,7 +50,8 @@ std::uint64_t RawSlot(const Variant& v, VarType declared) {
 
 // The slot of a direct-method argument converted to its declared type.
 std::uint64_t ConvertedSlot(const Variant& v, VarType declared) {
-  if ((declared == ObjectKindCode() || declared == PointerKindCode()) && v.Type() == declared) return v.PayloadWord();
+  if ((declared == ObjectKindCode() || declared == PointerKindCode()) && v.Type() == declared)
+    return v.PayloadWord();
   if (declared == pv::varSmallint)
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(pv::ToInteger(v))));
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(pv::ToInteger(v)));
@@ -103,8 +104,8 @@ bool TScriptAdapter::GetMember(TScriptExpression* interpreter, std::string_view 
   return true;
 }
 
-bool TScriptAdapter::SetMember(TScriptExpression* interpreter, std::string_view identifier, const Variant& value,
-                               TScriptArgs& args) {
+bool TScriptAdapter::SetMember(TScriptExpression* interpreter, std::string_view identifier,
+                               const Variant& value, TScriptArgs& args) {
   if (TargetObjectOf(args) == nullptr) return false;
   for (const auto& e : member_setters_) {
     if (e->Accessor && TargetFits(args, e->ClassRef) && SameIdentifier(e->Identifier, identifier)) {
@@ -116,8 +117,8 @@ bool TScriptAdapter::SetMember(TScriptExpression* interpreter, std::string_view 
   return false;
 }
 
-bool TScriptAdapter::GetIndexedMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                      TScriptArgs& args) {
+bool TScriptAdapter::GetIndexedMember(TScriptExpression* interpreter, std::string_view identifier,
+                                      Variant& value, TScriptArgs& args) {
   TScriptMethod* e = FindFittingMethod(indexed_getters_, identifier, args);
   if (e == nullptr) return false;
   UseEntry(interpreter, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, value, args);
@@ -136,11 +137,14 @@ bool TScriptAdapter::SetIndexedMember(TScriptExpression* interpreter, std::strin
   return true;
 }
 
-bool TScriptAdapter::SupportsInterface(void* target, const TGuid& interface_id) { return false; }
+bool TScriptAdapter::SupportsInterface(void* target, const TGuid& interface_id) {
+  return false;
+}
 
-bool TScriptAdapter::GetInterfaceMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                        TScriptArgs& args) {
-  for (std::size_t i = interface_getters_.LocateSorted(identifier).index; i < interface_getters_.Count(); ++i) {
+bool TScriptAdapter::GetInterfaceMember(TScriptExpression* interpreter, std::string_view identifier,
+                                        Variant& value, TScriptArgs& args) {
+  for (std::size_t i = interface_getters_.LocateSorted(identifier).index; i < interface_getters_.Count();
+       ++i) {
     TScriptIntfMethod& e = interface_getters_[i];
     if (!SameIdentifier(e.Identifier, identifier)) break;
     if (e.Accessor && SupportsInterface(args.TargetObject, e.InterfaceId)) {
@@ -151,8 +155,8 @@ bool TScriptAdapter::GetInterfaceMember(TScriptExpression* interpreter, std::str
   return false;
 }
 
-bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                      TScriptArgs& args) {
+bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::string_view identifier,
+                                      Variant& value, TScriptArgs& args) {
   ScriptObject* object = TargetObjectOf(args);
   if (object == nullptr) return false;
   const TScriptDMethod* found = nullptr;
@@ -185,7 +189,8 @@ bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::strin
     }
   }
   const VarType result_type = e.DirectResultType;
-  if (result_type != 0 && !IsDirectArgumentType(result_type)) RaiseInterpreterError(errc::MethodResultType, -1, name);
+  if (result_type != 0 && !IsDirectArgumentType(result_type))
+    RaiseInterpreterError(errc::MethodResultType, -1, name);
 
   const std::uint64_t result =
       e.Code(object, std::span<const std::uint64_t>(slots.data(), static_cast<std::size_t>(count)));
@@ -230,11 +235,12 @@ bool InvokeAutomation(TAutomationObject& object, std::string_view identifier, in
 
 }  // namespace
 
-bool TScriptAdapter::GetAutomationMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                         TScriptArgs& args) {
+bool TScriptAdapter::GetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
+                                         Variant& value, TScriptArgs& args) {
   TAutomationObject* object = AutomationOfTarget(args.TargetObject);
   if (object == nullptr) return false;
-  InvokeAutomation(*object, identifier, TAutomationObject::kMethodOrGet, args, nullptr, value, args.ValueWanted);
+  InvokeAutomation(*object, identifier, TAutomationObject::kMethodOrGet, args, nullptr, value,
+                   args.ValueWanted);
   args.IndexDone = true;
   return true;
 }
@@ -248,8 +254,8 @@ bool TScriptAdapter::SetAutomationMember(TScriptExpression* interpreter, std::st
   return true;
 }
 
-bool TScriptAdapter::GetDefaultIndexedValue(TScriptExpression* interpreter, const Variant& indexed, Variant& value,
-                                            TScriptArgs& args) {
+bool TScriptAdapter::GetDefaultIndexedValue(TScriptExpression* interpreter, const Variant& indexed,
+                                            Variant& value, TScriptArgs& args) {
   if (indexed.Type() != ObjectKindCode()) return false;
   ScriptObject* object = ObjectOfValue(indexed);
   if (object == nullptr) return false;

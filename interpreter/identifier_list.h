@@ -86,7 +86,8 @@ class TScriptIdentifierList {
   Entry* FindLastInUnit(std::string_view unit_name, std::string_view identifier) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       const Entry& e = **it;
-      if (SameIdentifier(e.Identifier, identifier) && (unit_name.empty() || SameIdentifier(e.UnitName, unit_name)))
+      if (SameIdentifier(e.Identifier, identifier) &&
+          (unit_name.empty() || SameIdentifier(e.UnitName, unit_name)))
         return it->get();
     }
     return nullptr;

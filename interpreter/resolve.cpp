@@ -22,10 +22,13 @@ namespace pv = platform::variant;
 namespace {
 
 TScriptRecHolder* HolderOfTarget(void* target) {
-  return target != nullptr ? dynamic_cast<TScriptRecHolder*>(static_cast<pv::SharedPayload*>(target)) : nullptr;
+  return target != nullptr ? dynamic_cast<TScriptRecHolder*>(static_cast<pv::SharedPayload*>(target))
+                           : nullptr;
 }
 
-bool IsObjectOrClass(VarType kind) { return kind == ObjectKindCode() || kind == ClassKindCode(); }
+bool IsObjectOrClass(VarType kind) {
+  return kind == ObjectKindCode() || kind == ClassKindCode();
+}
 
 // Restores the argument count on every way out.
 class ArgCountSuspended {
@@ -73,8 +76,8 @@ void TScriptAdapter::CheckArguments(TScriptArgs& args, std::int32_t declared_cou
 
 void TScriptAdapter::UseEntry(TScriptExpression* interpreter, std::string_view identifier,
                               const TScriptAccessor& accessor, std::int32_t param_count,
-                              std::span<const VarType> param_types, void* data, Variant& value, TScriptArgs& args,
-                              bool announce) {
+                              std::span<const VarType> param_types, void* data, Variant& value,
+                              TScriptArgs& args, bool announce) {
   args.ResolvedName.assign(identifier);
   if (announce) BeforeEntryUse(interpreter, args, data);
   CheckArguments(args, param_count, param_types);
@@ -101,7 +104,8 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
         if (GetIndexedMember(interpreter, identifier, value, args)) return true;
         // A plain member whose value the caller then indexes.
         ArgCountSuspended suspended(args);
-        if (GetMember(interpreter, identifier, value, args) || CallDirectMethod(interpreter, identifier, value, args))
+        if (GetMember(interpreter, identifier, value, args) ||
+            CallDirectMethod(interpreter, identifier, value, args))
           return true;
       } else if (kind == pv::varDispatch) {
         if (GetAutomationMember(interpreter, identifier, value, args)) return true;
@@ -113,7 +117,8 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
   if (has_target) {
     bool found = false;
     if (IsObjectOrClass(kind)) {
-      found = GetMember(interpreter, identifier, value, args) || CallDirectMethod(interpreter, identifier, value, args);
+      found = GetMember(interpreter, identifier, value, args) ||
+              CallDirectMethod(interpreter, identifier, value, args);
     } else if (kind == pv::varUnknown) {
       found = GetInterfaceMember(interpreter, identifier, value, args);
     } else if (kind == RecordKindCode()) {
@@ -128,8 +133,8 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
   return GetWithoutTarget(interpreter, identifier, value, args) || GetCommonTail(identifier, value, args);
 }
 
-bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                      TScriptArgs& args) {
+bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::string_view identifier,
+                                      Variant& value, TScriptArgs& args) {
   if (const TScriptClass* c = class_references_.FindSorted(identifier)) {
     if (args.ArgCount == 0) {
       ClassToValue(c->ClassRef, value);
@@ -231,8 +236,8 @@ bool TScriptAdapter::GetCommonTail(std::string_view identifier, Variant& value, 
 
 // ---- Assigning ----
 
-bool TScriptAdapter::ResolveSet(TScriptExpression* interpreter, std::string_view identifier, const Variant& value,
-                                TScriptArgs& args) {
+bool TScriptAdapter::ResolveSet(TScriptExpression* interpreter, std::string_view identifier,
+                                const Variant& value, TScriptArgs& args) {
   EnsureSorted();
   const bool has_target = args.TargetObject != nullptr;
   const VarType kind = args.TargetKind;
@@ -279,8 +284,8 @@ bool TScriptAdapter::GetRecordMember(TScriptRecHolder& holder, std::string_view 
   return false;
 }
 
-bool TScriptAdapter::SetRecordMember(TScriptRecHolder& holder, std::string_view identifier, const Variant& value,
-                                     TScriptArgs& args) {
+bool TScriptAdapter::SetRecordMember(TScriptRecHolder& holder, std::string_view identifier,
+                                     const Variant& value, TScriptArgs& args) {
   if (const TScriptRecField* field = holder.FindField(identifier)) {
     WriteRecordField(*field, holder.Data(), value);
     return true;

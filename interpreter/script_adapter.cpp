@@ -14,7 +14,9 @@ namespace interpreter {
 
 namespace {
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsTrimmed(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
@@ -52,7 +54,9 @@ TScriptAdapter::TScriptAdapter() {
   interface_getters_.LeftmostMatch = true;
 }
 
-TScriptAdapter::~TScriptAdapter() { ClearAllEntries(); }
+TScriptAdapter::~TScriptAdapter() {
+  ClearAllEntries();
+}
 
 // ---- Clearing, sorting ----
 
@@ -144,9 +148,10 @@ void TScriptAdapter::RegisterClassReference(std::string_view unit_name, TClassRe
 }
 
 namespace {
-std::unique_ptr<TScriptMethod> NewMethod(TClassRef class_ref, std::string_view unit_name, std::string_view identifier,
-                                         TScriptAccessor accessor, std::int32_t param_count,
-                                         std::span<const VarType> param_types, VarType result_type, void* data) {
+std::unique_ptr<TScriptMethod> NewMethod(TClassRef class_ref, std::string_view unit_name,
+                                         std::string_view identifier, TScriptAccessor accessor,
+                                         std::int32_t param_count, std::span<const VarType> param_types,
+                                         VarType result_type, void* data) {
   auto e = NewEntry<TScriptMethod>(unit_name, identifier, data);
   CopyParameters(param_count, param_types, e->ParamCount, e->ParamTypes);
   e->ClassRef = class_ref;
@@ -156,24 +161,27 @@ std::unique_ptr<TScriptMethod> NewMethod(TClassRef class_ref, std::string_view u
 }
 }  // namespace
 
-void TScriptAdapter::RegisterMemberGetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                          std::int32_t param_count, std::span<const VarType> param_types,
-                                          VarType result_type, void* data) {
+void TScriptAdapter::RegisterMemberGetter(TClassRef class_ref, std::string_view identifier,
+                                          TScriptAccessor accessor, std::int32_t param_count,
+                                          std::span<const VarType> param_types, VarType result_type,
+                                          void* data) {
   member_getters_.Append(
       NewMethod(class_ref, {}, identifier, std::move(accessor), param_count, param_types, result_type, data));
   sorted_ = false;
 }
 
-void TScriptAdapter::RegisterMemberSetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                          std::int32_t param_count, std::span<const VarType> param_types,
-                                          void* data) {
-  member_setters_.Append(NewMethod(class_ref, {}, identifier, std::move(accessor), param_count, param_types, 0, data));
+void TScriptAdapter::RegisterMemberSetter(TClassRef class_ref, std::string_view identifier,
+                                          TScriptAccessor accessor, std::int32_t param_count,
+                                          std::span<const VarType> param_types, void* data) {
+  member_setters_.Append(
+      NewMethod(class_ref, {}, identifier, std::move(accessor), param_count, param_types, 0, data));
   sorted_ = false;
 }
 
 void TScriptAdapter::RegisterIndexedGetter(TClassRef class_ref, std::string_view identifier,
                                            TScriptAccessor accessor, std::int32_t param_count,
-                                           std::span<const VarType> param_types, VarType result_type, void* data) {
+                                           std::span<const VarType> param_types, VarType result_type,
+                                           void* data) {
   indexed_getters_.Append(
       NewMethod(class_ref, {}, identifier, std::move(accessor), param_count, param_types, result_type, data));
   sorted_ = false;
@@ -188,22 +196,24 @@ void TScriptAdapter::RegisterIndexedSetter(TClassRef class_ref, std::string_view
 }
 
 void TScriptAdapter::RegisterDefaultIndexedGetter(TClassRef class_ref, TScriptAccessor accessor,
-                                                  std::int32_t param_count, std::span<const VarType> param_types,
-                                                  VarType result_type, void* data) {
+                                                  std::int32_t param_count,
+                                                  std::span<const VarType> param_types, VarType result_type,
+                                                  void* data) {
   default_indexed_getters_.Append(
       NewMethod(class_ref, {}, {}, std::move(accessor), param_count, param_types, result_type, data));
 }
 
 void TScriptAdapter::RegisterDefaultIndexedSetter(TClassRef class_ref, TScriptAccessor accessor,
-                                                  std::int32_t param_count, std::span<const VarType> param_types,
-                                                  void* data) {
+                                                  std::int32_t param_count,
+                                                  std::span<const VarType> param_types, void* data) {
   default_indexed_setters_.Append(
       NewMethod(class_ref, {}, {}, std::move(accessor), param_count, param_types, 0, data));
 }
 
 void TScriptAdapter::RegisterInterfaceGetter(const TGuid& interface_id, std::string_view identifier,
                                              TScriptAccessor accessor, std::int32_t param_count,
-                                             std::span<const VarType> param_types, VarType result_type, void* data) {
+                                             std::span<const VarType> param_types, VarType result_type,
+                                             void* data) {
   auto e = NewEntry<TScriptIntfMethod>({}, identifier, data);
   CopyParameters(param_count, param_types, e->ParamCount, e->ParamTypes);
   e->InterfaceId = interface_id;
@@ -216,14 +226,15 @@ void TScriptAdapter::RegisterInterfaceGetter(const TGuid& interface_id, std::str
 void TScriptAdapter::RegisterFunction(std::string_view unit_name, std::string_view identifier,
                                       TScriptAccessor accessor, std::int32_t param_count,
                                       std::span<const VarType> param_types, VarType result_type, void* data) {
-  functions_.Append(
-      NewMethod(nullptr, unit_name, identifier, std::move(accessor), param_count, param_types, result_type, data));
+  functions_.Append(NewMethod(nullptr, unit_name, identifier, std::move(accessor), param_count, param_types,
+                              result_type, data));
   sorted_ = false;
 }
 
-void TScriptAdapter::RegisterDirectMethod(TClassRef class_ref, std::string_view identifier, TDirectMethodCode code,
-                                          std::int32_t param_count, std::span<const VarType> param_types,
-                                          VarType result_type, std::uint8_t call_flags, void* data) {
+void TScriptAdapter::RegisterDirectMethod(TClassRef class_ref, std::string_view identifier,
+                                          TDirectMethodCode code, std::int32_t param_count,
+                                          std::span<const VarType> param_types, VarType result_type,
+                                          std::uint8_t call_flags, void* data) {
   auto e = NewEntry<TScriptDMethod>({}, identifier, data);
   CopyParameters(param_count, param_types, e->ParamCount, e->ParamTypes);
   e->ClassRef = class_ref;
@@ -262,7 +273,9 @@ void TScriptAdapter::RegisterRecordType(std::string_view unit_name, std::string_
   record_types_.Append(std::move(e));
 }
 
-void TScriptAdapter::AppendRecordType(TScriptRecordRef record_type) { record_types_.Append(std::move(record_type)); }
+void TScriptAdapter::AppendRecordType(TScriptRecordRef record_type) {
+  record_types_.Append(std::move(record_type));
+}
 
 namespace {
 std::unique_ptr<TScriptRecMethod> NewRecMethod(TScriptRecordRef record_type, std::string_view unit_name,
@@ -282,20 +295,20 @@ void TScriptAdapter::RegisterRecordGetter(std::string_view unit_name, std::strin
                                           std::string_view identifier, TScriptAccessor accessor,
                                           std::int32_t param_count, std::span<const VarType> param_types,
                                           VarType result_type, void* data) {
-  record_getters_.Append(NewRecMethod(FindRecordTypeRef(record_type_name), unit_name, identifier, std::move(accessor),
-                                      param_count, param_types, result_type, data));
+  record_getters_.Append(NewRecMethod(FindRecordTypeRef(record_type_name), unit_name, identifier,
+                                      std::move(accessor), param_count, param_types, result_type, data));
 }
 
 void TScriptAdapter::RegisterRecordSetter(std::string_view unit_name, std::string_view record_type_name,
                                           std::string_view identifier, TScriptAccessor accessor,
                                           std::int32_t param_count, std::span<const VarType> param_types,
                                           void* data) {
-  record_setters_.Append(NewRecMethod(FindRecordTypeRef(record_type_name), unit_name, identifier, std::move(accessor),
-                                      param_count, param_types, 0, data));
+  record_setters_.Append(NewRecMethod(FindRecordTypeRef(record_type_name), unit_name, identifier,
+                                      std::move(accessor), param_count, param_types, 0, data));
 }
 
-void TScriptAdapter::RegisterConstant(std::string_view unit_name, std::string_view identifier, const Variant& value,
-                                      void* data) {
+void TScriptAdapter::RegisterConstant(std::string_view unit_name, std::string_view identifier,
+                                      const Variant& value, void* data) {
   auto e = NewEntry<TScriptConst>(unit_name, identifier, data);
   e->Value = value;
   constants_.Append(std::move(e));
@@ -330,8 +343,8 @@ void TScriptAdapter::RegisterSourceFunction(const TScriptFunctionDesc& desc, voi
 }
 
 void TScriptAdapter::RegisterEventType(std::string_view unit_name, std::string_view identifier,
-                                       TClassRef event_class, void* handler_code, TEventHandlerFactory factory,
-                                       void* data) {
+                                       TClassRef event_class, void* handler_code,
+                                       TEventHandlerFactory factory, void* data) {
   auto e = NewEntry<TScriptEventDesc>(unit_name, identifier, data);
   e->EventClass = event_class;
   e->HandlerCode = handler_code;
@@ -339,21 +352,25 @@ void TScriptAdapter::RegisterEventType(std::string_view unit_name, std::string_v
   event_types_.Append(std::move(e));
 }
 
-void TScriptAdapter::RegisterEvent(std::string_view unit_name, TClassRef class_ref, std::string_view identifier,
-                                   void* data) {
+void TScriptAdapter::RegisterEvent(std::string_view unit_name, TClassRef class_ref,
+                                   std::string_view identifier, void* data) {
   auto e = NewEntry<TScriptClass>(unit_name, identifier, data);
   e->ClassRef = class_ref;
   events_.Append(std::move(e));
 }
 
 void TScriptAdapter::RegisterSourceVariable(std::string_view unit_name, std::string_view identifier,
-                                            std::string_view type_name, VarType type_code, const Variant& value,
-                                            const ScriptDataTypeRef& data_type) {
+                                            std::string_view type_name, VarType type_code,
+                                            const Variant& value, const ScriptDataTypeRef& data_type) {
   source_variables_.DeclareVariable(unit_name, identifier, type_name, type_code, value, data_type);
 }
 
-void TScriptAdapter::RegisterGetHandler(TScriptGetHandler handler) { get_handlers_.push_back(std::move(handler)); }
-void TScriptAdapter::RegisterSetHandler(TScriptSetHandler handler) { set_handlers_.push_back(std::move(handler)); }
+void TScriptAdapter::RegisterGetHandler(TScriptGetHandler handler) {
+  get_handlers_.push_back(std::move(handler));
+}
+void TScriptAdapter::RegisterSetHandler(TScriptSetHandler handler) {
+  set_handlers_.push_back(std::move(handler));
+}
 
 void TScriptAdapter::RegisterSourceClass(std::unique_ptr<TScriptClass> entry) {
   source_classes_.Append(std::move(entry));
@@ -371,13 +388,15 @@ void TScriptAdapter::CopyAdapter(const TScriptAdapter& source) {
     for (const auto& e : list) reg(*e);
   };
   copy_methods(source.member_getters_, [&](const TScriptMethod& e) {
-    RegisterMemberGetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.ResultType, e.Data);
+    RegisterMemberGetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.ResultType,
+                         e.Data);
   });
   copy_methods(source.member_setters_, [&](const TScriptMethod& e) {
     RegisterMemberSetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.Data);
   });
   copy_methods(source.indexed_getters_, [&](const TScriptMethod& e) {
-    RegisterIndexedGetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.ResultType, e.Data);
+    RegisterIndexedGetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.ResultType,
+                          e.Data);
   });
   copy_methods(source.indexed_setters_, [&](const TScriptMethod& e) {
     RegisterIndexedSetter(e.ClassRef, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.Data);
@@ -389,11 +408,11 @@ void TScriptAdapter::CopyAdapter(const TScriptAdapter& source) {
     RegisterDefaultIndexedSetter(e.ClassRef, e.Accessor, e.ParamCount, e.ParamTypes, e.Data);
   });
   for (const auto& e : source.interface_getters_)
-    RegisterInterfaceGetter(e->InterfaceId, e->Identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->ResultType,
-                            e->Data);
+    RegisterInterfaceGetter(e->InterfaceId, e->Identifier, e->Accessor, e->ParamCount, e->ParamTypes,
+                            e->ResultType, e->Data);
   for (const auto& e : source.direct_methods_)
-    RegisterDirectMethod(e->ClassRef, e->Identifier, e->Code, e->ParamCount, e->ParamTypes, e->DirectResultType,
-                         e->CallFlags, e->Data);
+    RegisterDirectMethod(e->ClassRef, e->Identifier, e->Code, e->ParamCount, e->ParamTypes,
+                         e->DirectResultType, e->CallFlags, e->Data);
   copy_methods(source.functions_, [&](const TScriptMethod& e) {
     RegisterFunction(e.UnitName, e.Identifier, e.Accessor, e.ParamCount, e.ParamTypes, e.ResultType, e.Data);
   });
@@ -414,9 +433,10 @@ void TScriptAdapter::CopyAdapter(const TScriptAdapter& source) {
   }
   for (const auto& e : source.constants_) RegisterConstant(e->UnitName, e->Identifier, e->Value, e->Data);
   for (const auto& e : source.record_types_)
-    RegisterRecordType(e->UnitName, e->Identifier, e->RecordSize,
-                       std::span<const TScriptRecField>(e->Fields.data(), static_cast<std::size_t>(e->FieldCount)),
-                       e->CreateHook, e->DestroyHook, e->OtherHook, e->Data);
+    RegisterRecordType(
+        e->UnitName, e->Identifier, e->RecordSize,
+        std::span<const TScriptRecField>(e->Fields.data(), static_cast<std::size_t>(e->FieldCount)),
+        e->CreateHook, e->DestroyHook, e->OtherHook, e->Data);
   auto record_type_name = [](const TScriptRecMethod& e) {
     return e.RecordType ? std::string_view(e.RecordType->Identifier) : std::string_view();
   };
@@ -428,7 +448,8 @@ void TScriptAdapter::CopyAdapter(const TScriptAdapter& source) {
                          e->ParamTypes, e->Data);
   for (const auto& e : source.external_functions_)
     RegisterExternalFunction(e->UnitName, e->Identifier, e->ModuleHandle, e->LibraryName, e->FunctionName,
-                             e->FunctionIndex, e->Desc.ParamCount, e->Desc.ParamTypes, e->Desc.ResultType, e->Data);
+                             e->FunctionIndex, e->Desc.ParamCount, e->Desc.ParamTypes, e->Desc.ResultType,
+                             e->Data);
   for (const auto& e : source.event_types_)
     RegisterEventType(e->UnitName, e->Identifier, e->EventClass, e->HandlerCode, e->Factory, e->Data);
   for (const auto& e : source.events_) RegisterEvent(e->UnitName, e->ClassRef, e->Identifier, e->Data);
@@ -468,7 +489,9 @@ bool TScriptAdapter::IsUnitKnown(std::string_view unit_name) {
   return source_units_.FindFirst(unit_name) != nullptr || external_units_.FindFirst(unit_name) != nullptr;
 }
 
-TScriptRecord* TScriptAdapter::FindRecordType(std::string_view name) const { return record_types_.FindFirst(name); }
+TScriptRecord* TScriptAdapter::FindRecordType(std::string_view name) const {
+  return record_types_.FindFirst(name);
+}
 
 TScriptRecordRef TScriptAdapter::FindRecordTypeRef(std::string_view name) const {
   for (const TScriptRecordRef& r : record_types_)

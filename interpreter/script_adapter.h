@@ -74,7 +74,8 @@ class TScriptAdapter {
   // a count of -1 checks nothing; otherwise the counts must be equal (181 too many, 182 too few),
   // the declared types go into the block and HasVarParams notes a named argument for a var
   // parameter.
-  static void CheckArguments(TScriptArgs& args, std::int32_t declared_count, std::span<const VarType> declared_types);
+  static void CheckArguments(TScriptArgs& args, std::int32_t declared_count,
+                             std::span<const VarType> declared_types);
 
   // The first record type of that name, or null.
   TScriptRecord* FindRecordType(std::string_view name) const;
@@ -101,46 +102,51 @@ class TScriptAdapter {
   virtual void RegisterSourceUnit(std::string_view identifier, std::string_view source_text,
                                   std::string_view used_units, void* data = nullptr);
   virtual void RegisterExternalUnit(std::string_view identifier, void* data = nullptr);
-  virtual void RegisterClassReference(std::string_view unit_name, TClassRef class_ref, std::string_view identifier,
-                                      void* data = nullptr);
-  virtual void RegisterMemberGetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                    std::int32_t param_count, std::span<const VarType> param_types,
-                                    VarType result_type, void* data = nullptr);
-  virtual void RegisterMemberSetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                    std::int32_t param_count, std::span<const VarType> param_types,
+  virtual void RegisterClassReference(std::string_view unit_name, TClassRef class_ref,
+                                      std::string_view identifier, void* data = nullptr);
+  virtual void RegisterMemberGetter(TClassRef class_ref, std::string_view identifier,
+                                    TScriptAccessor accessor, std::int32_t param_count,
+                                    std::span<const VarType> param_types, VarType result_type,
                                     void* data = nullptr);
-  virtual void RegisterIndexedGetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                     std::int32_t param_count, std::span<const VarType> param_types,
-                                     VarType result_type, void* data = nullptr);
-  virtual void RegisterIndexedSetter(TClassRef class_ref, std::string_view identifier, TScriptAccessor accessor,
-                                     std::int32_t param_count, std::span<const VarType> param_types,
+  virtual void RegisterMemberSetter(TClassRef class_ref, std::string_view identifier,
+                                    TScriptAccessor accessor, std::int32_t param_count,
+                                    std::span<const VarType> param_types, void* data = nullptr);
+  virtual void RegisterIndexedGetter(TClassRef class_ref, std::string_view identifier,
+                                     TScriptAccessor accessor, std::int32_t param_count,
+                                     std::span<const VarType> param_types, VarType result_type,
                                      void* data = nullptr);
-  virtual void RegisterDefaultIndexedGetter(TClassRef class_ref, TScriptAccessor accessor, std::int32_t param_count,
-                                            std::span<const VarType> param_types, VarType result_type,
+  virtual void RegisterIndexedSetter(TClassRef class_ref, std::string_view identifier,
+                                     TScriptAccessor accessor, std::int32_t param_count,
+                                     std::span<const VarType> param_types, void* data = nullptr);
+  virtual void RegisterDefaultIndexedGetter(TClassRef class_ref, TScriptAccessor accessor,
+                                            std::int32_t param_count, std::span<const VarType> param_types,
+                                            VarType result_type, void* data = nullptr);
+  virtual void RegisterDefaultIndexedSetter(TClassRef class_ref, TScriptAccessor accessor,
+                                            std::int32_t param_count, std::span<const VarType> param_types,
                                             void* data = nullptr);
-  virtual void RegisterDefaultIndexedSetter(TClassRef class_ref, TScriptAccessor accessor, std::int32_t param_count,
-                                            std::span<const VarType> param_types, void* data = nullptr);
-  void RegisterInterfaceGetter(const TGuid& interface_id, std::string_view identifier, TScriptAccessor accessor,
-                               std::int32_t param_count, std::span<const VarType> param_types, VarType result_type,
-                               void* data);
-  virtual void RegisterFunction(std::string_view unit_name, std::string_view identifier, TScriptAccessor accessor,
-                                std::int32_t param_count, std::span<const VarType> param_types, VarType result_type,
+  void RegisterInterfaceGetter(const TGuid& interface_id, std::string_view identifier,
+                               TScriptAccessor accessor, std::int32_t param_count,
+                               std::span<const VarType> param_types, VarType result_type, void* data);
+  virtual void RegisterFunction(std::string_view unit_name, std::string_view identifier,
+                                TScriptAccessor accessor, std::int32_t param_count,
+                                std::span<const VarType> param_types, VarType result_type,
                                 void* data = nullptr);
   virtual void RegisterDirectMethod(TClassRef class_ref, std::string_view identifier, TDirectMethodCode code,
                                     std::int32_t param_count, std::span<const VarType> param_types,
                                     VarType result_type, std::uint8_t call_flags, void* data = nullptr);
   // Fields beyond 33, or lying outside the record size, are refused (std::invalid_argument).
-  virtual void RegisterRecordType(std::string_view unit_name, std::string_view identifier, std::int32_t record_size,
-                                  std::span<const TScriptRecField> fields, TRecordCreateHook create_hook,
-                                  TRecordDestroyHook destroy_hook, TRecordOtherHook other_hook,
-                                  void* data = nullptr);
+  virtual void RegisterRecordType(std::string_view unit_name, std::string_view identifier,
+                                  std::int32_t record_size, std::span<const TScriptRecField> fields,
+                                  TRecordCreateHook create_hook, TRecordDestroyHook destroy_hook,
+                                  TRecordOtherHook other_hook, void* data = nullptr);
   virtual void RegisterRecordGetter(std::string_view unit_name, std::string_view record_type_name,
-                                    std::string_view identifier, TScriptAccessor accessor, std::int32_t param_count,
-                                    std::span<const VarType> param_types, VarType result_type,
-                                    void* data = nullptr);
+                                    std::string_view identifier, TScriptAccessor accessor,
+                                    std::int32_t param_count, std::span<const VarType> param_types,
+                                    VarType result_type, void* data = nullptr);
   virtual void RegisterRecordSetter(std::string_view unit_name, std::string_view record_type_name,
-                                    std::string_view identifier, TScriptAccessor accessor, std::int32_t param_count,
-                                    std::span<const VarType> param_types, void* data = nullptr);
+                                    std::string_view identifier, TScriptAccessor accessor,
+                                    std::int32_t param_count, std::span<const VarType> param_types,
+                                    void* data = nullptr);
   virtual void RegisterConstant(std::string_view unit_name, std::string_view identifier, const Variant& value,
                                 void* data = nullptr);
   virtual void RegisterExternalFunction(std::string_view unit_name, std::string_view identifier,
@@ -150,8 +156,9 @@ class TScriptAdapter {
                                         VarType result_type, void* data = nullptr);
   // The descriptor's fields go into the new entry's own descriptor (the caller keeps its copy).
   virtual void RegisterSourceFunction(const TScriptFunctionDesc& desc, void* data = nullptr);
-  virtual void RegisterEventType(std::string_view unit_name, std::string_view identifier, TClassRef event_class,
-                                 void* handler_code, TEventHandlerFactory factory, void* data = nullptr);
+  virtual void RegisterEventType(std::string_view unit_name, std::string_view identifier,
+                                 TClassRef event_class, void* handler_code, TEventHandlerFactory factory,
+                                 void* data = nullptr);
   virtual void RegisterEvent(std::string_view unit_name, TClassRef class_ref, std::string_view identifier,
                              void* data = nullptr);
   // Error 111 when the unit already holds a variable of that name; the list is then unchanged.
@@ -185,20 +192,21 @@ class TScriptAdapter {
                          TScriptArgs& args);
   virtual bool GetIndexedMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
                                 TScriptArgs& args);
-  virtual bool SetIndexedMember(TScriptExpression* interpreter, std::string_view identifier, const Variant& value,
-                                TScriptArgs& args);
+  virtual bool SetIndexedMember(TScriptExpression* interpreter, std::string_view identifier,
+                                const Variant& value, TScriptArgs& args);
   virtual bool GetInterfaceMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
                                   TScriptArgs& args);
   virtual bool CallDirectMethod(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
                                 TScriptArgs& args);
-  virtual bool GetAutomationMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
-                                   TScriptArgs& args);
+  virtual bool GetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
+                                   Variant& value, TScriptArgs& args);
   virtual bool SetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
                                    const Variant& value, TScriptArgs& args);
   // Whether an interface target provides the interface; no interface is known here.
   virtual bool SupportsInterface(void* target, const TGuid& interface_id);
 
-  bool GetRecordMember(TScriptRecHolder& holder, std::string_view identifier, Variant& value, TScriptArgs& args);
+  bool GetRecordMember(TScriptRecHolder& holder, std::string_view identifier, Variant& value,
+                       TScriptArgs& args);
   bool SetRecordMember(TScriptRecHolder& holder, std::string_view identifier, const Variant& value,
                        TScriptArgs& args);
 
@@ -215,8 +223,8 @@ class TScriptAdapter {
     if (!sorted_) SortEntries();
   }
   // Finds the method of that name in a sorted method list whose class fits the target.
-  TScriptMethod* FindFittingMethod(const TScriptIdentifierList<TScriptMethod>& list, std::string_view identifier,
-                                   const TScriptArgs& args) const;
+  TScriptMethod* FindFittingMethod(const TScriptIdentifierList<TScriptMethod>& list,
+                                   std::string_view identifier, const TScriptArgs& args) const;
 
   TScriptIdentifierList<TScriptSrcUnit> source_units_;
   TScriptIdentifierList<TScriptIdentifier> external_units_;

@@ -72,7 +72,8 @@ std::int32_t ArrayElementCount(std::int32_t dim_count, const TArrayBounds& low_b
 
 std::int32_t ArrayElementIndex(std::int32_t dim_count, const TArrayBounds& low_bounds,
                                const TArrayBounds& high_bounds, std::span<const std::int32_t> indexes) {
-  if (indexes.size() < static_cast<std::size_t>(dim_count)) RaiseInterpreterError(errc::NotEnoughArrayBounds, -1);
+  if (indexes.size() < static_cast<std::size_t>(dim_count))
+    RaiseInterpreterError(errc::NotEnoughArrayBounds, -1);
   std::int64_t number = 0;
   std::int64_t stride = 1;
   for (std::int32_t k = 0; k < dim_count; ++k) {
@@ -86,8 +87,10 @@ std::int32_t ArrayElementIndex(std::int32_t dim_count, const TArrayBounds& low_b
 
 pv::Ref<TScriptArrayRec> CreateArrayInstance(std::int32_t dim_count, const TArrayBounds& low_bounds,
                                              const TArrayBounds& high_bounds,
-                                             const ScriptDataTypeRef& elem_data_type, std::int32_t elem_type) {
-  if (dim_count < 1 || dim_count > kMaxArrayDimensions) RaiseInterpreterError(errc::InvalidArrayDimension, -1);
+                                             const ScriptDataTypeRef& elem_data_type,
+                                             std::int32_t elem_type) {
+  if (dim_count < 1 || dim_count > kMaxArrayDimensions)
+    RaiseInterpreterError(errc::InvalidArrayDimension, -1);
   for (std::int32_t k = 0; k < dim_count; ++k) {
     if (high_bounds[k] >= low_bounds[k]) continue;
     if (dim_count == 1 || low_bounds[k] == 0 || high_bounds[k] == -1) continue;
@@ -126,7 +129,8 @@ pv::Ref<TScriptArrayRec> CreateArrayInstance(std::int32_t dim_count, const TArra
       a->ElemSize = TypeSize(static_cast<VarType>(elem_type));
       CheckStorage(count, a->ElemSize);
       if (count > 0)
-        a->Block = std::make_unique<std::byte[]>(static_cast<std::size_t>(count) * static_cast<std::size_t>(a->ElemSize));
+        a->Block = std::make_unique<std::byte[]>(static_cast<std::size_t>(count) *
+                                                 static_cast<std::size_t>(a->ElemSize));
       break;
     case Storage::kNone:
       break;
@@ -230,7 +234,8 @@ void SetArrayElement(std::span<const std::int32_t> indexes, const Variant& value
 }
 
 void TScriptArrayDataType::InitValue(Variant& value) const {
-  ArrayToValue(CreateArrayInstance(dim_count_, low_bounds_, high_bounds_, elem_data_type_, elem_type_), value);
+  ArrayToValue(CreateArrayInstance(dim_count_, low_bounds_, high_bounds_, elem_data_type_, elem_type_),
+               value);
 }
 
 }  // namespace interpreter

@@ -45,7 +45,8 @@ class TScriptArrayRec final : public platform::variant::SharedPayload {
 // otherwise) and leaves the array without elements. More elements than a 32-bit count holds, or
 // more bytes than 2 GB, is error 175. Whole-value elements take the element data type's initial
 // value.
-platform::variant::Ref<TScriptArrayRec> CreateArrayInstance(std::int32_t dim_count, const TArrayBounds& low_bounds,
+platform::variant::Ref<TScriptArrayRec> CreateArrayInstance(std::int32_t dim_count,
+                                                            const TArrayBounds& low_bounds,
                                                             const TArrayBounds& high_bounds,
                                                             const ScriptDataTypeRef& elem_data_type,
                                                             std::int32_t elem_type);

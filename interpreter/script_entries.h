@@ -37,8 +37,8 @@ using TDirectMethodCode = std::uint64_t (*)(ScriptObject* self, std::span<const 
 
 // Handlers asked, in registration order, for names that nothing else resolves; the first that sets
 // `done` ends the search.
-using TScriptGetHandler = std::function<void(TScriptAdapter& sender, std::string_view identifier, Variant& value,
-                                             TScriptArgs& args, bool& done)>;
+using TScriptGetHandler = std::function<void(TScriptAdapter& sender, std::string_view identifier,
+                                             Variant& value, TScriptArgs& args, bool& done)>;
 using TScriptSetHandler = std::function<void(TScriptAdapter& sender, std::string_view identifier,
                                              const Variant& value, TScriptArgs& args, bool& done)>;
 

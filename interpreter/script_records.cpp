@@ -17,8 +17,12 @@ namespace pv = platform::variant;
 
 namespace {
 
-bool IsValueField(VarType code) { return code == pv::varEmpty || code == pv::varVariant; }
-bool IsTextField(VarType code) { return code == pv::varOleStr || code == pv::varString; }
+bool IsValueField(VarType code) {
+  return code == pv::varEmpty || code == pv::varVariant;
+}
+bool IsTextField(VarType code) {
+  return code == pv::varOleStr || code == pv::varString;
+}
 
 Variant* ValueAt(std::byte* block, std::int32_t offset) {
   return std::launder(reinterpret_cast<Variant*>(block + offset));
@@ -81,7 +85,8 @@ bool SameRecordLayout(const TScriptRecord& a, const TScriptRecord& b) {
   if (&a == &b) return true;
   if (a.RecordSize != b.RecordSize || a.FieldCount != b.FieldCount) return false;
   for (std::int32_t i = 0; i < a.FieldCount; ++i)
-    if (a.Fields[i].Offset != b.Fields[i].Offset || a.Fields[i].TypeCode != b.Fields[i].TypeCode) return false;
+    if (a.Fields[i].Offset != b.Fields[i].Offset || a.Fields[i].TypeCode != b.Fields[i].TypeCode)
+      return false;
   return true;
 }
 
@@ -204,22 +209,24 @@ TScriptRecHolder* RecordHolderOfValue(const Variant& value) {
 }
 
 TScriptRecHolder& RecordHolderOfTarget(void* target) {
-  auto* holder = target != nullptr ? dynamic_cast<TScriptRecHolder*>(static_cast<pv::SharedPayload*>(target))
-                                   : nullptr;
+  auto* holder =
+      target != nullptr ? dynamic_cast<TScriptRecHolder*>(static_cast<pv::SharedPayload*>(target)) : nullptr;
   if (holder == nullptr) RaiseInterpreterError(errc::RecordObjectOrClassRequired, -1);
   return *holder;
 }
 
-std::byte* RecordDataOfHolder(void* target) { return RecordHolderOfTarget(target).Data(); }
+std::byte* RecordDataOfHolder(void* target) {
+  return RecordHolderOfTarget(target).Data();
+}
 
 void AddRecordField(void* record_type, const std::string& unit_name, const std::string& identifier,
                     const std::string& type_name, VarType code, const Variant& value,
                     const ScriptDataTypeRef& data_type) {
   auto& record = *static_cast<TScriptRecord*>(record_type);
   if (record.FieldCount >= kScriptArgLimit)
-    RaiseInterpreterError(errc::InternalError, -1,
-                          "Record '" + record.Identifier + "' has more than " + std::to_string(kScriptArgLimit) +
-                              " fields");
+    RaiseInterpreterError(
+        errc::InternalError, -1,
+        "Record '" + record.Identifier + "' has more than " + std::to_string(kScriptArgLimit) + " fields");
   TScriptRecField& field = record.Fields[record.FieldCount];
   field.Identifier = identifier;
   field.Offset = record.RecordSize;

@@ -44,7 +44,8 @@ Variant NewArray(std::initializer_list<std::int32_t> low, std::initializer_list<
                  const char* type_name) {
   const VarType code = VarTypeOfTypeName(type_name);
   Variant v;
-  TScriptArrayDataType(Bounds(low), Bounds(high), MakeSimpleDataType(code), code, static_cast<std::int32_t>(low.size()))
+  TScriptArrayDataType(Bounds(low), Bounds(high), MakeSimpleDataType(code), code,
+                       static_cast<std::int32_t>(low.size()))
       .InitValue(v);
   return v;
 }
@@ -64,7 +65,8 @@ TEST(Arrays, TwoDimensionsFirstIndexVariesFastest) {
     std::int32_t i, j;
     std::int32_t number;  // -1: error 171
   };
-  const Case cases[] = {{1, 1, 0}, {2, 1, 1}, {1, 2, 2}, {2, 3, 5}, {3, 1, -1}, {0, 1, -1}, {1, 4, -1}, {1, 0, -1}};
+  const Case cases[] = {{1, 1, 0},  {2, 1, 1},  {1, 2, 2},  {2, 3, 5},
+                        {3, 1, -1}, {0, 1, -1}, {1, 4, -1}, {1, 0, -1}};
   for (const Case& c : cases) {
     const std::vector<std::int32_t> idx = {c.i, c.j};
     if (c.number < 0) {
@@ -158,10 +160,10 @@ TEST(Arrays, CreationErrors) {
       {0, {}, {}, 174, 0},
       {11, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 174, 0},
       {10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, 0, 1024},
-      {1, {0}, {-1}, 0, 0},         // open array
-      {1, {5}, {2}, 0, 0},          // one dimension may be empty
-      {2, {1, 0}, {2, -3}, 0, 0},   // lower bound 0
-      {2, {1, 4}, {2, -1}, 0, 0},   // upper bound -1
+      {1, {0}, {-1}, 0, 0},        // open array
+      {1, {5}, {2}, 0, 0},         // one dimension may be empty
+      {2, {1, 0}, {2, -3}, 0, 0},  // lower bound 0
+      {2, {1, 4}, {2, -1}, 0, 0},  // upper bound -1
       {2, {1, 5}, {2, 2}, 175, 0},
       {2, {0, 0}, {-5, -3}, 0, 0},  // two empty dimensions still have no elements
       // More elements than a 32-bit count holds, or more than 2 GB of storage.
@@ -172,7 +174,8 @@ TEST(Arrays, CreationErrors) {
   for (const Case& c : cases) {
     TArrayBounds low = Bounds(c.low), high = Bounds(c.high);
     pv::Ref<TScriptArrayRec> a;
-    EXPECT_EQ(ErrorCodeOf([&] { a = CreateArrayInstance(c.dims, low, high, nullptr, pv::varInteger); }), c.error)
+    EXPECT_EQ(ErrorCodeOf([&] { a = CreateArrayInstance(c.dims, low, high, nullptr, pv::varInteger); }),
+              c.error)
         << "dims " << c.dims;
     if (c.error == 0) {
       EXPECT_EQ(a->ElemCount, c.count) << "dims " << c.dims;
@@ -180,11 +183,11 @@ TEST(Arrays, CreationErrors) {
   }
   // An open array has no element to reach.
   const Variant open = NewArray({0}, {-1}, "integer");
-  for (std::int32_t i : {-1, 0, 1})
-    EXPECT_EQ(ErrorCodeOf([&] { Element(open, {i}); }), 171) << i;
+  for (std::int32_t i : {-1, 0, 1}) EXPECT_EQ(ErrorCodeOf([&] { Element(open, {i}); }), 171) << i;
 }
 
-TScriptRecordRef ScriptRecord(const char* name, std::initializer_list<std::pair<const char*, ScriptDataTypeRef>> fields) {
+TScriptRecordRef ScriptRecord(const char* name,
+                              std::initializer_list<std::pair<const char*, ScriptDataTypeRef>> fields) {
   auto r = std::make_shared<TScriptRecord>();
   r->Identifier = name;
   for (const auto& [field, type] : fields) AddRecordField(r.get(), "", field, "", 0, Variant(), type);
@@ -262,10 +265,11 @@ TEST(Records, NestedRecordsCopyDeeplyNestedArraysRefuse) {
   EXPECT_NE(RecordHolderOfValue(Field(b, "Inner")), RecordHolderOfValue(Field(a, "Inner")));
 
   const auto with_array = ScriptRecord(
-      "TWithArray", {{"N", MakeSimpleDataType(pv::varInteger)},
-                     {"A", std::make_shared<TScriptArrayDataType>(Bounds({1}), Bounds({2}),
-                                                                  MakeSimpleDataType(pv::varInteger), pv::varInteger, 1)},
-                     {"M", MakeSimpleDataType(pv::varInteger)}});
+      "TWithArray",
+      {{"N", MakeSimpleDataType(pv::varInteger)},
+       {"A", std::make_shared<TScriptArrayDataType>(Bounds({1}), Bounds({2}),
+                                                    MakeSimpleDataType(pv::varInteger), pv::varInteger, 1)},
+       {"M", MakeSimpleDataType(pv::varInteger)}});
   Variant x, y;
   NewRecordInstance(with_array, x);
   NewRecordInstance(with_array, y);
@@ -286,7 +290,8 @@ TEST(Records, NestedRecordsCopyDeeplyNestedArraysRefuse) {
 TEST(Records, ArrayOfRecordsHoldsOneRecordPerElement) {
   const auto type = ScriptRecord("TItem", {{"Count", MakeSimpleDataType(pv::varInteger)}});
   Variant a;
-  TScriptArrayDataType(Bounds({1}), Bounds({2}), std::make_shared<TScriptRecordDataType>(type), 0, 1).InitValue(a);
+  TScriptArrayDataType(Bounds({1}), Bounds({2}), std::make_shared<TScriptRecordDataType>(type), 0, 1)
+      .InitValue(a);
   const Variant e1 = Element(a, {1}), e2 = Element(a, {2});
   ASSERT_NE(RecordHolderOfValue(e1), nullptr);
   EXPECT_NE(RecordHolderOfValue(e1), RecordHolderOfValue(e2));
@@ -304,7 +309,8 @@ TEST(Records, ArrayOfRecordsHoldsOneRecordPerElement) {
 TEST(Records, ThirtyThreeFieldsFitAThirtyFourthIsRefused) {
   auto r = std::make_shared<TScriptRecord>();
   r->Identifier = "TBig";
-  for (int i = 0; i < 33; ++i) AddRecordField(r.get(), "", "f" + std::to_string(i), "", 0, Variant(), nullptr);
+  for (int i = 0; i < 33; ++i)
+    AddRecordField(r.get(), "", "f" + std::to_string(i), "", 0, Variant(), nullptr);
   EXPECT_EQ(ErrorCodeOf([&] { AddRecordField(r.get(), "", "f33", "", 0, Variant(), nullptr); }), 2);
   EXPECT_EQ(r->FieldCount, 33);
   EXPECT_EQ(r->RecordSize, 33 * 16);
@@ -347,14 +353,17 @@ TEST(RecordMembers, FieldsReadAndWriteThroughTheRegistry) {
 TEST(RecordMembers, HostRecordFieldsConvertByTheirCodes) {
   TScriptAdapter adapter;
   const TScriptRecField fields[] = {
-      {"S", 0, pv::varSmallint, nullptr},  {"I", 4, pv::varInteger, nullptr}, {"F", 8, pv::varSingle, nullptr},
-      {"D", 16, pv::varDouble, nullptr},   {"C", 24, pv::varCurrency, nullptr}, {"T", 32, pv::varDate, nullptr},
-      {"B", 40, pv::varBoolean, nullptr},  {"W", 48, pv::varOleStr, nullptr}, {"L", 56, pv::varString, nullptr},
-      {"V", 64, pv::varVariant, nullptr},  {"X", 80, pv::varByte, nullptr},   {"N", 80, pv::varNull, nullptr},
+      {"S", 0, pv::varSmallint, nullptr},  {"I", 4, pv::varInteger, nullptr},
+      {"F", 8, pv::varSingle, nullptr},    {"D", 16, pv::varDouble, nullptr},
+      {"C", 24, pv::varCurrency, nullptr}, {"T", 32, pv::varDate, nullptr},
+      {"B", 40, pv::varBoolean, nullptr},  {"W", 48, pv::varOleStr, nullptr},
+      {"L", 56, pv::varString, nullptr},   {"V", 64, pv::varVariant, nullptr},
+      {"X", 80, pv::varByte, nullptr},     {"N", 80, pv::varNull, nullptr},
   };
   adapter.RegisterRecordType("", "THost", 88, fields, nullptr, nullptr, nullptr);
-  adapter.RegisterRecordGetter("", "THost", "Twice", [](Variant& v, TScriptArgs&) { v = Variant::FromInteger(2); }, 0,
-                               {}, pv::varInteger);
+  adapter.RegisterRecordGetter(
+      "", "THost", "Twice", [](Variant& v, TScriptArgs&) { v = Variant::FromInteger(2); }, 0, {},
+      pv::varInteger);
   Variant r;
   ASSERT_TRUE(adapter.NewRecordValue("THost", r));
   TScriptArgs args;

@@ -72,7 +72,9 @@ TEST(RegistrySourceUnits, UsedUnitListIsTrimmedAndEndsAtAnEmptyPiece) {
       {"A,,B", {"A"}},
       {"", {}},
       {",A", {}},
-      {"\tA\r\n,\x01" "B", {"A", "B"}},
+      {"\tA\r\n,\x01"
+       "B",
+       {"A", "B"}},
       {"A,", {"A"}},
   };
   for (const Case& c : cases) {
@@ -171,8 +173,10 @@ constexpr ScriptClassInfo kUnrelated{"TStream", nullptr};
 TEST(RegistryLists, MethodListPutsDescendantsBeforeAncestors) {
   TScriptAdapter a;
   for (TClassRef c : {&kControl, &kSpeedButton, &kButton, &kLabel}) {
-    a.RegisterMemberGetter(c, "Caption", [](Variant&, TScriptArgs&) {}, 0, {}, pv::varString);
-    a.RegisterMemberGetter(c, "Alpha", [](Variant&, TScriptArgs&) {}, 0, {}, pv::varString);
+    a.RegisterMemberGetter(
+        c, "Caption", [](Variant&, TScriptArgs&) {}, 0, {}, pv::varString);
+    a.RegisterMemberGetter(
+        c, "Alpha", [](Variant&, TScriptArgs&) {}, 0, {}, pv::varString);
   }
   a.SortEntries();
   const auto& list = a.MemberGetters();
@@ -290,7 +294,8 @@ TEST(RegistrySourceVariables, SameUnitIsRefusedOtherUnitIsAcceptedAndNewerFound)
   TScriptAdapter a;
   a.RegisterSourceVariable("U1", "x", "integer", pv::varInteger, Variant::FromInteger(1), nullptr);
   EXPECT_EQ(ErrorCodeOf([&] {
-              a.RegisterSourceVariable("u1", "X", "integer", pv::varInteger, Variant::FromInteger(2), nullptr);
+              a.RegisterSourceVariable("u1", "X", "integer", pv::varInteger, Variant::FromInteger(2),
+                                       nullptr);
             }),
             111);
   EXPECT_EQ(a.SourceVariables().Count(), 1u);
@@ -323,13 +328,12 @@ TEST(RegistrySourceFunctions, FindSourceFunctionPrefersUnitAndClassThenAnyUnit) 
     int body;  // 0: none
   };
   const Case cases[] = {
-      {"", "decide", "", 4},         // the most recent of any unit
-      {"unit1", "DECIDE", "", 2},    // the unit's own
-      {"Unit1", "f", "", 1},         // not in the unit: any unit's
-      {"Unit1", "Click", "", 3},     // a method matches its bare name
-      {"", "Click", "tform1", 3},
-      {"", "Click", "TForm2", 0},
-      {"Unit9", "f", "X", 0},        // with a class name no retry
+      {"", "decide", "", 4},       // the most recent of any unit
+      {"unit1", "DECIDE", "", 2},  // the unit's own
+      {"Unit1", "f", "", 1},       // not in the unit: any unit's
+      {"Unit1", "Click", "", 3},   // a method matches its bare name
+      {"", "Click", "tform1", 3}, {"", "Click", "TForm2", 0},
+      {"Unit9", "f", "X", 0},  // with a class name no retry
       {"", "h", "", 0},
   };
   for (const Case& c : cases) {
@@ -352,8 +356,9 @@ TEST(RegistryCopy, CopyTakesRegistrationsButNotSourceVariablesOrClasses) {
   TScriptAdapter a;
   FillBothKinds(a);
   a.RegisterClassReference("", &kButton, "TButton");
-  a.RegisterRecordGetter("", "TPoint", "Length", [](Variant& v, TScriptArgs&) { v = Variant::FromInteger(5); }, 0,
-                         {}, pv::varInteger);
+  a.RegisterRecordGetter(
+      "", "TPoint", "Length", [](Variant& v, TScriptArgs&) { v = Variant::FromInteger(5); }, 0, {},
+      pv::varInteger);
   TScriptAdapter b;
   b.SortEntries();
   b.CopyAdapter(a);
@@ -389,7 +394,8 @@ TEST(RegistryRegistration, LimitsAreRefusedNotCutOff) {
   EXPECT_NO_THROW(a.RegisterFunction("", "f", nullptr, 33, std::span(types).first(33), 0));
   std::vector<TScriptRecField> fields(34);
   for (int i = 0; i < 34; ++i) fields[i] = {"f" + std::to_string(i), i * 4, pv::varInteger, nullptr};
-  EXPECT_THROW(a.RegisterRecordType("", "R", 34 * 4, fields, nullptr, nullptr, nullptr), std::invalid_argument);
+  EXPECT_THROW(a.RegisterRecordType("", "R", 34 * 4, fields, nullptr, nullptr, nullptr),
+               std::invalid_argument);
   // A field that would reach past the data block.
   EXPECT_THROW(a.RegisterRecordType("", "R", 4, std::span(fields).subspan(1, 1), nullptr, nullptr, nullptr),
                std::invalid_argument);

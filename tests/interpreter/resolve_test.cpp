@@ -40,7 +40,8 @@ struct Resolver {
   TScriptAdapter adapter;
   Variant Get(std::string_view name, TScriptArgs args = {}) {
     Variant v;
-    if (!adapter.ResolveGet(nullptr, name, v, args)) throw std::runtime_error("not found: " + std::string(name));
+    if (!adapter.ResolveGet(nullptr, name, v, args))
+      throw std::runtime_error("not found: " + std::string(name));
     return v;
   }
   bool Found(std::string_view name, TScriptArgs args = {}) {
@@ -109,17 +110,20 @@ TEST(ResolveArguments, CountsMustMatchTheDeclaration) {
     int error;
   };
   const Case cases[] = {
-      {2, 3, 181}, {2, 1, 182}, {2, 2, 0}, {0, 1, 181}, {0, 0, 0}, {-1, 0, 0}, {-1, 5, 0}, {33, 33, 0}, {33, 32, 182},
+      {2, 3, 181}, {2, 1, 182}, {2, 2, 0},   {0, 1, 181},   {0, 0, 0},
+      {-1, 0, 0},  {-1, 5, 0},  {33, 33, 0}, {33, 32, 182},
   };
   for (const Case& c : cases) {
     Resolver r;
     int calls = 0;
     const std::vector<VarType> types(c.declared > 0 ? c.declared : 0, VarType{pv::varInteger});
-    r.adapter.RegisterFunction("", "F", [&](Variant& v, TScriptArgs&) { v = Variant::FromInteger(++calls); },
-                               c.declared, types, pv::varInteger);
+    r.adapter.RegisterFunction(
+        "", "F", [&](Variant& v, TScriptArgs&) { v = Variant::FromInteger(++calls); }, c.declared, types,
+        pv::varInteger);
     TScriptArgs args;
     args.ArgCount = c.given;
-    EXPECT_EQ(ErrorCodeOf([&] { r.Get("f", args); }), c.error) << c.declared << " declared, " << c.given << " given";
+    EXPECT_EQ(ErrorCodeOf([&] { r.Get("f", args); }), c.error)
+        << c.declared << " declared, " << c.given << " given";
     EXPECT_EQ(calls, c.error == 0 ? 1 : 0);
   }
 }
@@ -166,8 +170,10 @@ struct HostObject : ScriptObject {
 
 TEST(ResolveOrder, AnEarlierStepHidesALaterOne) {
   Resolver r;
-  r.adapter.RegisterSourceVariable("Unit1", "word", "string", pv::varString, Variant::FromString("variable"), nullptr);
-  r.adapter.RegisterSourceVariable("Unit1", "v", "string", pv::varString, Variant::FromString("variable v"), nullptr);
+  r.adapter.RegisterSourceVariable("Unit1", "word", "string", pv::varString, Variant::FromString("variable"),
+                                   nullptr);
+  r.adapter.RegisterSourceVariable("Unit1", "v", "string", pv::varString, Variant::FromString("variable v"),
+                                   nullptr);
   // A cast hides a unit variable named like a simple type.
   EXPECT_EQ(r.Get("word", ArgsOf({Variant::FromInteger(65535)})).RawSmallint(), -1);
   EXPECT_EQ(r.Get("v").RawString(), "variable v");
@@ -218,8 +224,9 @@ TEST(ResolveOrder, ConstantsAndFunctionsAreAnnouncedBuiltinsAreNot) {
   Counting a;
   std::string k = "K", f = "F";
   a.RegisterConstant("", "K", Variant::FromInteger(1), &k);
-  a.RegisterFunction("", "F", [](Variant& v, TScriptArgs& args) { v = Variant::FromString(args.ResolvedName); }, 0,
-                     {}, pv::varString, &f);
+  a.RegisterFunction(
+      "", "F", [](Variant& v, TScriptArgs& args) { v = Variant::FromString(args.ResolvedName); }, 0, {},
+      pv::varString, &f);
   TScriptArgs args;
   Variant v;
   ASSERT_TRUE(a.ResolveGet(nullptr, "k", v, args));
@@ -234,7 +241,8 @@ TEST(ResolveOrder, ConstantsAndFunctionsAreAnnouncedBuiltinsAreNot) {
 TEST(ResolveUnits, UnitNameGivesTheUnitAndReachesItsVariables) {
   Resolver r;
   r.adapter.RegisterSourceUnit("Unit1", "unit Unit1;", "");
-  r.adapter.RegisterSourceVariable("Unit1", "v", "integer", pv::varInteger, Variant::FromInteger(42), nullptr);
+  r.adapter.RegisterSourceVariable("Unit1", "v", "integer", pv::varInteger, Variant::FromInteger(42),
+                                   nullptr);
   r.adapter.RegisterSourceVariable("Unit2", "w", "integer", pv::varInteger, Variant::FromInteger(7), nullptr);
   const Variant unit = r.Get("UNIT1");
   ASSERT_EQ(unit.Type(), ObjectKindCode());
@@ -265,20 +273,22 @@ TEST(ResolveHandlers, HandlersAnswerWhatNothingElseResolvesInOrder) {
   r.adapter.RegisterGetHandler([&](TScriptAdapter&, std::string_view id, Variant&, TScriptArgs&, bool&) {
     asked.push_back("first:" + std::string(id));
   });
-  r.adapter.RegisterGetHandler([&](TScriptAdapter&, std::string_view id, Variant& v, TScriptArgs&, bool& done) {
-    asked.push_back("second:" + std::string(id));
-    v = Variant::FromInteger(9);
-    done = id == "magic";
-  });
+  r.adapter.RegisterGetHandler(
+      [&](TScriptAdapter&, std::string_view id, Variant& v, TScriptArgs&, bool& done) {
+        asked.push_back("second:" + std::string(id));
+        v = Variant::FromInteger(9);
+        done = id == "magic";
+      });
   EXPECT_EQ(r.Get("magic").RawInteger(), 9);
   EXPECT_FALSE(r.Found("other"));
   EXPECT_EQ(asked, (std::vector<std::string>{"first:magic", "second:magic", "first:other", "second:other"}));
 
   Variant stored;
-  r.adapter.RegisterSetHandler([&](TScriptAdapter&, std::string_view id, const Variant& v, TScriptArgs&, bool& done) {
-    stored = v;
-    done = true;
-  });
+  r.adapter.RegisterSetHandler(
+      [&](TScriptAdapter&, std::string_view id, const Variant& v, TScriptArgs&, bool& done) {
+        stored = v;
+        done = true;
+      });
   TScriptArgs args;
   EXPECT_TRUE(r.adapter.ResolveSet(nullptr, "anything", Variant::FromInteger(3), args));
   EXPECT_EQ(stored.RawInteger(), 3);
@@ -290,7 +300,9 @@ TEST(ResolveSafeDefaults, AutomationCreatorsFailUnlessTheHostRegistered) {
   for (const char* creator : {"CreateOleObject", "GetActiveOleObject", "getoleobject"}) {
     EXPECT_THROW(r.Get(creator, ArgsOf({Variant::FromString("Excel.Application")})), EOleError) << creator;
     EXPECT_EQ(ErrorCodeOf([&] { r.Get(creator); }), 182) << creator;
-    EXPECT_EQ(ErrorCodeOf([&] { r.Get(creator, ArgsOf({Variant::FromString("X"), Variant::FromString("Y")})); }),
+    EXPECT_EQ(ErrorCodeOf([&] {
+                r.Get(creator, ArgsOf({Variant::FromString("X"), Variant::FromString("Y")}));
+              }),
               181)
         << creator;
   }
@@ -383,7 +395,8 @@ TEST(ResolveHostMembers, MostDerivedMatchingClassWins) {
     const ScriptClassInfo* cls;
     const char* expected;  // nullptr: not found
   };
-  const Case cases[] = {{&kButton, "button"}, {&kLabel, "control"}, {&kControl, "control"}, {&kStream, nullptr}};
+  const Case cases[] = {
+      {&kButton, "button"}, {&kLabel, "control"}, {&kControl, "control"}, {&kStream, nullptr}};
   for (const Case& c : cases) {
     HostObject object(c.cls);
     TScriptArgs args;
@@ -407,10 +420,13 @@ TEST(ResolveHostMembers, MostDerivedMatchingClassWins) {
 TEST(ResolveHostMembers, BracketedPlainMemberLeavesTheIndexToTheCaller) {
   Resolver r;
   int seen_count = -1;
-  r.adapter.RegisterMemberGetter(&kControl, "Items", [&](Variant& v, TScriptArgs& args) {
-    seen_count = args.ArgCount;
-    v = Variant::FromString("list");
-  }, 0, {}, pv::varString);
+  r.adapter.RegisterMemberGetter(
+      &kControl, "Items",
+      [&](Variant& v, TScriptArgs& args) {
+        seen_count = args.ArgCount;
+        v = Variant::FromString("list");
+      },
+      0, {}, pv::varString);
   HostObject object(&kButton);
   TScriptArgs args = ArgsOf({Variant::FromInteger(2)});
   args.Bracketed = true;
