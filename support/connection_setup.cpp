@@ -17,15 +17,8 @@ void ConfiguraSQLServer(SqlConnection& connection, const std::string& host, cons
   connection.LoginPrompt = false;
   connection.Params.clear();
   connection.Params = {
-      "BlobSize=-1",
-      "HostName=" + host,
-      "DataBase=" + caminho,
-      "DriverName=SQLServer",
-      "User_Name=sa",
-      "Password=" + senha,
-      "LongStrings=True",
-      "EnableBCD=True",
-      "FetchAll=True",
+      "BlobSize=-1",       "HostName=" + host, "DataBase=" + caminho, "DriverName=SQLServer", "User_Name=sa",
+      "Password=" + senha, "LongStrings=True", "EnableBCD=True",      "FetchAll=True",
   };
 }
 
@@ -83,6 +76,8 @@ bool connectFromSettingsIn(SqlConnection& connection, const std::string& folder)
   }
 }
 
-bool ConectaBanco(SqlConnection& connection) { return connectFromSettingsIn(connection, detail::executableFolder()); }
+bool ConectaBanco(SqlConnection& connection) {
+  return connectFromSettingsIn(connection, detail::executableFolder());
+}
 
 }  // namespace support

@@ -11,13 +11,13 @@ namespace support {
 
 // The SQL Server profile: names, libraries, login prompt off and exactly nine parameter lines.
 // Does not open the connection.
-void ConfiguraSQLServer(platform::db::SqlConnection& connection, const std::string& host, const std::string& caminho,
-                        const std::string& senha);
+void ConfiguraSQLServer(platform::db::SqlConnection& connection, const std::string& host,
+                        const std::string& caminho, const std::string& senha);
 
 // The InterBase profile: names, libraries, login prompt off and exactly eighteen parameter lines.
 // Does not open the connection.
-void ConfiguraInterBase(platform::db::SqlConnection& connection, const std::string& host, const std::string& caminho,
-                        const std::string& senha);
+void ConfiguraInterBase(platform::db::SqlConnection& connection, const std::string& host,
+                        const std::string& caminho, const std::string& senha);
 
 // Reads the settings (its errors pass to the caller), sets the connection up for the server they
 // choose (tag 2 SQL Server, 1 InterBase) and opens it. False when opening fails; the reason is

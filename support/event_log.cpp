@@ -52,7 +52,9 @@ std::string now() {
   return buffer;
 }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool isBlank(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 }  // namespace
 
@@ -88,7 +90,8 @@ std::string TZUNLogEvento::composeEntry() const {
       name = FObjeto.dataSet()->name();
       className = "TClientDataSet";
     }
-    entry += now() + kLineBreak + "Form/Objeto: " + name + kLineBreak + "Classe Obj: " + className + kLineBreak;
+    entry +=
+        now() + kLineBreak + "Form/Objeto: " + name + kLineBreak + "Classe Obj: " + className + kLineBreak;
   }
   entry += "Msg Usr: " + FMensagem + kLineBreak;
   if (FObjeto.dataSet() != nullptr) entry += CamposDataSet(*FObjeto.dataSet());
@@ -125,14 +128,18 @@ bool TZUNLogEvento::GravaEvento() {
     return true;
   } catch (const std::exception& e) {
     if (FMostraMensagem)
-      platform::ui::showWithStyle("Erro Desconhecido", "Ocorreu um erro desconhecido." + kLineBreak + e.what(), 0x2010);
+      platform::ui::showWithStyle("Erro Desconhecido",
+                                  "Ocorreu um erro desconhecido." + kLineBreak + e.what(), 0x2010);
     return false;
   }
 }
 
-std::string TZUNLogEvento::loggedText() const { return textOf(FLinhas); }
+std::string TZUNLogEvento::loggedText() const {
+  return textOf(FLinhas);
+}
 
-void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem, const std::string& cliente) {
+void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
+                  const std::string& cliente) {
   try {
     TZUNLogEvento log;
     log.SetObjeto(objeto);

@@ -93,6 +93,7 @@ class TZUNLogEvento {
 
 // Adds an entry about an error to "LogErro.txt" in the program folder, with the date, the object,
 // the message and the memory report. Never fails: a log that cannot be written is given up.
-void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem, const std::string& cliente);
+void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
+                  const std::string& cliente);
 
 }  // namespace support

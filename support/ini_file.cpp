@@ -6,7 +6,9 @@
 namespace support {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -51,7 +53,8 @@ void IniFile::parse(std::string_view text) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       auto close = line.find(']');
-      section = std::string(trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      section = std::string(
+          trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
       ++sectionNumber;
       continue;
     }
@@ -65,7 +68,8 @@ void IniFile::parse(std::string_view text) {
   }
 }
 
-std::string IniFile::readString(std::string_view section, std::string_view key, const std::string& defaultValue) const {
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                const std::string& defaultValue) const {
   // Only the first section of the name is searched.
   int first = -1;
   for (const Entry& e : entries_) {

@@ -16,7 +16,8 @@ class IniFile {
   explicit IniFile(const std::string& path);
   static IniFile fromText(std::string_view text);
 
-  std::string readString(std::string_view section, std::string_view key, const std::string& defaultValue) const;
+  std::string readString(std::string_view section, std::string_view key,
+                         const std::string& defaultValue) const;
 
  private:
   IniFile() = default;

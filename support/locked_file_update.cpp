@@ -100,7 +100,8 @@ bool replaceByRename(const std::string& path, const std::string& bytes, bool exi
 void rewriteInPlace(const std::string& path, const std::string& bytes) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw fileError("Cannot create file", path, errno);
-  if (!writeAll(fd.get(), bytes) || ::close(fd.release()) != 0) throw fileError("Cannot write file", path, errno);
+  if (!writeAll(fd.get(), bytes) || ::close(fd.release()) != 0)
+    throw fileError("Cannot write file", path, errno);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ std::string encodeBase64(std::string_view bytes) {
   std::string out;
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<std::uint8_t>(bytes[i]) << 16) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
+    const unsigned v = (static_cast<std::uint8_t>(bytes[i]) << 16) |
+                       (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
                        static_cast<std::uint8_t>(bytes[i + 2]);
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
@@ -154,7 +155,8 @@ PasswordKey parsePasswordKey(std::string_view text) {
   }
   if (!valid) {
     key.fill(0);
-    throw PasswordError("The key for the database password is not 32 hexadecimal digits: " + std::string(kKeyPlace));
+    throw PasswordError("The key for the database password is not 32 hexadecimal digits: " +
+                        std::string(kKeyPlace));
   }
   return key;
 }

@@ -2,7 +2,8 @@
 
 namespace support {
 
-std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection, const std::string& sql) {
+std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection,
+                                                  const std::string& sql) {
   return connection.openQuery(sql);
 }
 

@@ -11,7 +11,8 @@ namespace support {
 
 // An open query on its first row (at end of data when there is none); the caller owns it. Errors
 // of the database pass to the caller.
-std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection, const std::string& sql);
+std::unique_ptr<platform::db::Query> AbreConsulta(platform::db::Connection& connection,
+                                                  const std::string& sql);
 
 // Runs the statement directly. False when it failed: the reason is then the connection's
 // lastError() (emptied by a success), and the connection stays usable.

@@ -29,7 +29,7 @@ std::string executableFolder() {
 }  // namespace detail
 
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
-                           bool& sqlServer) {
+                      bool& sqlServer) {
   const IniFile ini(folder + "tarmelinconf.ini");
   sqlServer = trimmedBlanks(ini.readString("dados", "SQLSERVER", "")) == "1";
   host = ini.readString("dados", "host", "");

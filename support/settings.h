@@ -15,7 +15,7 @@ void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha,
 // The same from the settings file in the given folder (ending with "/"), with the password key
 // looked up for that folder.
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
-                           bool& sqlServer);
+                      bool& sqlServer);
 
 namespace detail {
 // Folder of the running executable, ending with "/".

@@ -94,7 +94,8 @@ Field& ClientDataSet::addField(FieldDef def) {
 
 void ClientDataSet::rebuildFields() {
   fields_.clear();
-  for (std::size_t i = 0; i < defs_.size(); ++i) fields_.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));
+  for (std::size_t i = 0; i < defs_.size(); ++i)
+    fields_.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));
 }
 
 int ClientDataSet::findDef(std::string_view name) const {
@@ -143,7 +144,9 @@ void ClientDataSet::openWith(std::vector<std::unique_ptr<Row>> rows) {
   notify(Change::DataChanged);
 }
 
-void ClientDataSet::createDataSet() { openWith({}); }
+void ClientDataSet::createDataSet() {
+  openWith({});
+}
 
 void ClientDataSet::close() {
   rows_.clear();
@@ -193,7 +196,9 @@ std::vector<ClientDataSet::Row*> ClientDataSet::orderedRows(bool applyFilter) co
   return rows;
 }
 
-void ClientDataSet::rebuildView() { view_ = orderedRows(true); }
+void ClientDataSet::rebuildView() {
+  view_ = orderedRows(true);
+}
 
 ClientDataSet::Row* ClientDataSet::currentRow() const {
   if (pos_ < 0 || pos_ >= static_cast<int>(view_.size())) return nullptr;
@@ -306,8 +311,10 @@ void ClientDataSet::setRecNo(int recNo) {
 void ClientDataSet::checkBrowseMode() {
   checkActive();
   if (state_ == State::Edit || state_ == State::Insert) {
-    if (modified_) post();
-    else cancel();
+    if (modified_)
+      post();
+    else
+      cancel();
   }
 }
 
@@ -353,7 +360,8 @@ void ClientDataSet::post() {
     row->id = nextRowId_++;
     row->values = std::move(buffer_);
     Row* stored = row.get();
-    auto at = std::find_if(rows_.begin(), rows_.end(), [this](const auto& r) { return r.get() == insertBefore_; });
+    auto at =
+        std::find_if(rows_.begin(), rows_.end(), [this](const auto& r) { return r.get() == insertBefore_; });
     rows_.insert(at, std::move(row));
     state_ = State::Browse;
     buffer_.clear();
@@ -457,9 +465,13 @@ void ClientDataSet::setFiltered(bool filtered) {
 
 // --- indexes -----------------------------------------------------------------------------------
 
-void ClientDataSet::addIndexDef(IndexDef def) { indexDefs_.push_back(std::move(def)); }
+void ClientDataSet::addIndexDef(IndexDef def) {
+  indexDefs_.push_back(std::move(def));
+}
 
-void ClientDataSet::clearIndexDefs() { indexDefs_.clear(); }
+void ClientDataSet::clearIndexDefs() {
+  indexDefs_.clear();
+}
 
 void ClientDataSet::setIndexName(const std::string& name) {
   std::vector<std::pair<int, bool>> keys;
@@ -492,7 +504,9 @@ void ClientDataSet::setIndexName(const std::string& name) {
 
 // --- bound views -------------------------------------------------------------------------------
 
-void ClientDataSet::disableControls() { ++disabledCount_; }
+void ClientDataSet::disableControls() {
+  ++disabledCount_;
+}
 
 void ClientDataSet::enableControls() {
   if (disabledCount_ == 0) return;
@@ -554,11 +568,11 @@ void ClientDataSet::loadFromFile(const std::string& path) {
                              [&](const FieldDef& p) { return sameTextIgnoringCase(p.name, def.name); });
       if (it == packet.fields.end()) throw FileError(path + ": Field '" + def.name + "' not found");
       if (it->kind != def.kind)
-        throw FileError(path + ": Type mismatch for field '" + def.name + "', expecting: " + kindName(def.kind) +
-                        " actual: " + kindName(it->kind));
+        throw FileError(path + ": Type mismatch for field '" + def.name +
+                        "', expecting: " + kindName(def.kind) + " actual: " + kindName(it->kind));
       if (def.kind == FieldKind::String && it->size != def.size)
-        throw FileError(path + ": Size mismatch for field '" + def.name + "', expecting: " +
-                        std::to_string(def.size) + " actual: " + std::to_string(it->size));
+        throw FileError(path + ": Size mismatch for field '" + def.name +
+                        "', expecting: " + std::to_string(def.size) + " actual: " + std::to_string(it->size));
       source.push_back(static_cast<int>(it - packet.fields.begin()));
     }
   }

@@ -166,8 +166,8 @@ class ClientDataSet {
   bool bof_ = true;
   State state_ = State::Inactive;
 
-  std::vector<Value> buffer_;  // the pending row
-  Row* editRow_ = nullptr;     // the row being edited (Edit)
+  std::vector<Value> buffer_;    // the pending row
+  Row* editRow_ = nullptr;       // the row being edited (Edit)
   Row* insertBefore_ = nullptr;  // where a new row goes (Insert); null: at the end
   bool modified_ = false;
   std::uint64_t nextRowId_ = 1;
@@ -183,7 +183,6 @@ class ClientDataSet {
   int disabledCount_ = 0;
   int nextListenerId_ = 1;
   std::vector<std::pair<int, Listener>> listeners_;
-
 };
 
 }  // namespace platform::dataset

@@ -17,10 +17,10 @@ constexpr int kDeleted = 0x2;
 constexpr int kModified = 0x8;
 
 // Unicode code points of the Windows-1252 bytes 0x80..0x9F (0 where the byte is unassigned).
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char byteOfCodePoint(unsigned long cp) {
   if (cp <= 0xFF) return static_cast<char>(cp);
@@ -32,12 +32,23 @@ char byteOfCodePoint(unsigned long cp) {
 void escapeInto(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -57,11 +68,16 @@ std::string unescape(const char* raw) {
       continue;
     }
     std::string_view name(p + 1, static_cast<std::size_t>(end - p - 1));
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
+    if (name == "amp")
+      out += '&';
+    else if (name == "lt")
+      out += '<';
+    else if (name == "gt")
+      out += '>';
+    else if (name == "quot")
+      out += '"';
+    else if (name == "apos")
+      out += '\'';
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       std::string digits(name.substr(hex ? 2 : 1));
@@ -82,10 +98,14 @@ std::string unescape(const char* raw) {
 
 const char* fieldTypeOf(const FieldDef& def) {
   switch (def.kind) {
-    case FieldKind::Smallint: return "i2";
-    case FieldKind::Integer: return "i4";
-    case FieldKind::String: return "string";
-    case FieldKind::Memo: return "bin.hex";
+    case FieldKind::Smallint:
+      return "i2";
+    case FieldKind::Integer:
+      return "i4";
+    case FieldKind::String:
+      return "string";
+    case FieldKind::Memo:
+      return "bin.hex";
     default:
       throw FileError("Field '" + def.name + "' of type " + kindName(def.kind) +
                       " cannot be written to a data packet");
@@ -127,7 +147,8 @@ Value valueOf(const FieldDef& def, const char* raw) {
       return *n;
     }
     case FieldKind::String:
-      if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size)) text.resize(static_cast<std::size_t>(def.size));
+      if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size))
+        text.resize(static_cast<std::size_t>(def.size));
       return text;
     default:
       return text;
@@ -152,7 +173,8 @@ std::vector<int> integersOf(const char* text) {
 }  // namespace
 
 std::string writeDataPacket(const DataPacket& packet) {
-  std::string out = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  std::string out =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
   for (const auto& def : packet.fields) {
     out += "<FIELD attrname=\"";
     escapeInto(out, def.name);
@@ -172,8 +194,10 @@ std::string writeDataPacket(const DataPacket& packet) {
       out += " ";
       escapeInto(out, packet.fields[i].name);
       out += "=\"";
-      if (std::holds_alternative<std::int64_t>(v)) out += std::to_string(std::get<std::int64_t>(v));
-      else if (std::holds_alternative<std::string>(v)) escapeInto(out, std::get<std::string>(v));
+      if (std::holds_alternative<std::int64_t>(v))
+        out += std::to_string(std::get<std::int64_t>(v));
+      else if (std::holds_alternative<std::string>(v))
+        escapeInto(out, std::get<std::string>(v));
       out += "\"";
     }
     out += "/>";
@@ -184,7 +208,8 @@ std::string writeDataPacket(const DataPacket& packet) {
 
 DataPacket readDataPacket(std::string_view bytes) {
   pugi::xml_document doc;
-  const unsigned options = pugi::parse_default & ~pugi::parse_wconv_attribute & ~pugi::parse_eol & ~pugi::parse_escapes;
+  const unsigned options =
+      pugi::parse_default & ~pugi::parse_wconv_attribute & ~pugi::parse_eol & ~pugi::parse_escapes;
   auto parsed = doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
   if (!parsed) throw FileError(std::string("Not a valid data packet: ") + parsed.description());
   auto root = doc.child("DATAPACKET");
@@ -228,8 +253,10 @@ DataPacket readDataPacket(std::string_view bytes) {
     if (r.base >= 0) inherited = self(self, r.base, depth + 1);
     for (std::size_t f = 0; f < packet.fields.size(); ++f) {
       auto attribute = r.node.attribute(packet.fields[f].name.c_str());
-      if (attribute) values.push_back(valueOf(packet.fields[f], attribute.value()));
-      else values.push_back(r.base >= 0 ? inherited[f] : Value{});
+      if (attribute)
+        values.push_back(valueOf(packet.fields[f], attribute.value()));
+      else
+        values.push_back(r.base >= 0 ? inherited[f] : Value{});
     }
     return values;
   };

@@ -12,7 +12,9 @@
 namespace platform::dataset {
 namespace {
 
-bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+bool isNull(const Value& v) {
+  return std::holds_alternative<std::monostate>(v);
+}
 
 std::int64_t powerOfTen(int n) {
   std::int64_t p = 1;
@@ -85,18 +87,30 @@ bool parseTime(std::string_view text, std::size_t& i, double& fraction) {
 
 const char* kindName(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Smallint: return "Smallint";
-    case FieldKind::Integer: return "Integer";
-    case FieldKind::LargeInt: return "LargeInt";
-    case FieldKind::Currency: return "Currency";
-    case FieldKind::Fixed: return "BCD";
-    case FieldKind::Float: return "Float";
-    case FieldKind::String: return "String";
-    case FieldKind::Memo: return "Memo";
-    case FieldKind::Date: return "Date";
-    case FieldKind::Time: return "Time";
-    case FieldKind::DateTime: return "DateTime";
-    case FieldKind::Blob: return "Blob";
+    case FieldKind::Smallint:
+      return "Smallint";
+    case FieldKind::Integer:
+      return "Integer";
+    case FieldKind::LargeInt:
+      return "LargeInt";
+    case FieldKind::Currency:
+      return "Currency";
+    case FieldKind::Fixed:
+      return "BCD";
+    case FieldKind::Float:
+      return "Float";
+    case FieldKind::String:
+      return "String";
+    case FieldKind::Memo:
+      return "Memo";
+    case FieldKind::Date:
+      return "Date";
+    case FieldKind::Time:
+      return "Time";
+    case FieldKind::DateTime:
+      return "DateTime";
+    case FieldKind::Blob:
+      return "Blob";
   }
   return "Unknown";
 }
@@ -117,9 +131,12 @@ std::string formatDateTime(double days, FieldKind kind) {
   std::snprintf(date, sizeof date, "%02u/%02u/%04ld", d, m, y);
   std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
   switch (kind) {
-    case FieldKind::Date: return date;
-    case FieldKind::Time: return time;
-    default: return seconds == 0 ? std::string(date) : std::string(date) + " " + time;
+    case FieldKind::Date:
+      return date;
+    case FieldKind::Time:
+      return time;
+    default:
+      return seconds == 0 ? std::string(date) : std::string(date) + " " + time;
   }
 }
 
@@ -146,17 +163,25 @@ bool parseDateTime(std::string_view text, FieldKind kind, double& days) {
   return true;
 }
 
-const FieldDef& Field::def() const { return owner_->fieldDefs()[static_cast<std::size_t>(index_)]; }
+const FieldDef& Field::def() const {
+  return owner_->fieldDefs()[static_cast<std::size_t>(index_)];
+}
 
-const Value& Field::value() const { return owner_->readValue(index_); }
+const Value& Field::value() const {
+  return owner_->readValue(index_);
+}
 
-void Field::store(Value value) { owner_->writeValue(index_, std::move(value)); }
+void Field::store(Value value) {
+  owner_->writeValue(index_, std::move(value));
+}
 
 void Field::cannotAccessAs(const char* type) const {
   throw DataSetError("Cannot access field '" + name() + "' as type " + type);
 }
 
-bool Field::isNull() const { return dataset::isNull(value()); }
+bool Field::isNull() const {
+  return dataset::isNull(value());
+}
 
 std::string Field::asString() const {
   const Value& v = value();
@@ -217,7 +242,9 @@ double Field::asFloat() const {
     case FieldKind::Currency:
       return dataset::isNull(v) ? 0.0 : static_cast<double>(std::get<std::int64_t>(v)) / 10000.0;
     case FieldKind::Fixed:
-      return dataset::isNull(v) ? 0.0 : static_cast<double>(std::get<std::int64_t>(v)) / static_cast<double>(powerOfTen(def().scale));
+      return dataset::isNull(v) ? 0.0
+                                : static_cast<double>(std::get<std::int64_t>(v)) /
+                                      static_cast<double>(powerOfTen(def().scale));
     case FieldKind::Float:
     case FieldKind::Date:
     case FieldKind::Time:
@@ -292,14 +319,17 @@ void Field::setString(std::string_view text) {
     case FieldKind::DateTime: {
       double days = 0;
       if (!parseDateTime(text, kind(), days)) {
-        const char* what = kind() == FieldKind::Date ? "date" : kind() == FieldKind::Time ? "time" : "date and time";
+        const char* what = kind() == FieldKind::Date   ? "date"
+                           : kind() == FieldKind::Time ? "time"
+                                                       : "date and time";
         throw ConversionError("'" + std::string(text) + "' is not a valid " + what);
       }
       store(days);
       return;
     }
     case FieldKind::String:
-      if (size() > 0 && text.size() > static_cast<std::size_t>(size())) text = text.substr(0, static_cast<std::size_t>(size()));
+      if (size() > 0 && text.size() > static_cast<std::size_t>(size()))
+        text = text.substr(0, static_cast<std::size_t>(size()));
       store(std::string(text));
       return;
     case FieldKind::Memo:
@@ -313,8 +343,10 @@ void Field::setInteger(std::int64_t value) {
   switch (kind()) {
     case FieldKind::Smallint:
     case FieldKind::Integer: {
-      const std::int64_t low = kind() == FieldKind::Smallint ? -32768 : std::numeric_limits<std::int32_t>::min();
-      const std::int64_t high = kind() == FieldKind::Smallint ? 32767 : std::numeric_limits<std::int32_t>::max();
+      const std::int64_t low =
+          kind() == FieldKind::Smallint ? -32768 : std::numeric_limits<std::int32_t>::min();
+      const std::int64_t high =
+          kind() == FieldKind::Smallint ? 32767 : std::numeric_limits<std::int32_t>::max();
       if (value < low || value > high)
         throw DataSetError(std::to_string(value) + " is not a valid value for field '" + name() +
                            "'. The allowed range is " + std::to_string(low) + " to " + std::to_string(high));
@@ -395,6 +427,8 @@ void Field::setCurrency(std::int64_t scaledBy10000) {
   }
 }
 
-void Field::clear() { store(Value{}); }
+void Field::clear() {
+  store(Value{});
+}
 
 }  // namespace platform::dataset

@@ -22,7 +22,7 @@ enum class FieldKind {
   Date,
   Time,
   DateTime,
-  Blob,      // bytes
+  Blob,  // bytes
 };
 
 // The platform's name of a kind, as error messages show it ("Integer", "String", "Memo", ...).

@@ -9,7 +9,9 @@
 namespace platform::dataset {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The parts of a decimal text: sign, all digits (integer and fraction), the power of ten that
 // applies to those digits.
@@ -79,11 +81,13 @@ std::optional<std::int64_t> parseIntegerText(std::string_view text) {
   for (; i < text.size(); ++i) {
     if (!isDigit(text[i])) return std::nullopt;
     value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    if (value > static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + 1) return std::nullopt;
+    if (value > static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + 1)
+      return std::nullopt;
   }
   if (!negative && value > static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()))
     return std::nullopt;
-  return negative ? static_cast<std::int64_t>(-static_cast<__int128>(value)) : static_cast<std::int64_t>(value);
+  return negative ? static_cast<std::int64_t>(-static_cast<__int128>(value))
+                  : static_cast<std::int64_t>(value);
 }
 
 std::optional<std::int64_t> parseScaledText(std::string_view text, int scale) {
@@ -114,8 +118,9 @@ std::optional<std::int64_t> parseScaledText(std::string_view text, int scale) {
 std::optional<double> parseFloatText(std::string_view text) {
   auto parts = splitDecimal(text);
   if (!parts) return std::nullopt;
-  std::string plain = (parts->negative ? "-" : "") + (parts->digits.empty() ? std::string("0") : parts->digits) +
-                      "e" + std::to_string(parts->exponent);
+  std::string plain = (parts->negative ? "-" : "") +
+                      (parts->digits.empty() ? std::string("0") : parts->digits) + "e" +
+                      std::to_string(parts->exponent);
   double value = 0;
   auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error == std::errc::result_out_of_range) {
@@ -137,8 +142,10 @@ std::int64_t rescale(std::int64_t unscaled, int from, int to) {
   const std::int64_t divisor = powerOfTen(from - to);
   std::int64_t quotient = unscaled / divisor;
   const std::int64_t remainder = unscaled % divisor;
-  if (remainder * 2 >= divisor) ++quotient;
-  else if (remainder * 2 <= -divisor) --quotient;
+  if (remainder * 2 >= divisor)
+    ++quotient;
+  else if (remainder * 2 <= -divisor)
+    --quotient;
   return quotient;
 }
 
@@ -147,7 +154,8 @@ std::string formatScaledFixed(std::int64_t unscaled, int scale, int decimals) {
   const bool negative = rounded < 0;
   std::string text = std::to_string(negative ? -rounded : rounded);
   if (decimals > 0) {
-    if (static_cast<int>(text.size()) <= decimals) text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
+    if (static_cast<int>(text.size()) <= decimals)
+      text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
     text.insert(text.size() - static_cast<std::size_t>(decimals), ",");
   }
   if (negative) text.insert(0, "-");

@@ -14,23 +14,41 @@ FieldDef defOf(const platform::db::Field& column) {
   using platform::db::FieldType;
   FieldDef def{.name = column.name()};
   switch (column.type()) {
-    case FieldType::Smallint: def.kind = FieldKind::Smallint; break;
-    case FieldType::Integer: def.kind = FieldKind::Integer; break;
-    case FieldType::BigInt: def.kind = FieldKind::LargeInt; break;
+    case FieldType::Smallint:
+      def.kind = FieldKind::Smallint;
+      break;
+    case FieldType::Integer:
+      def.kind = FieldKind::Integer;
+      break;
+    case FieldType::BigInt:
+      def.kind = FieldKind::LargeInt;
+      break;
     case FieldType::Numeric:
       def.kind = FieldKind::Fixed;
       def.scale = column.scale();
       break;
-    case FieldType::Double: def.kind = FieldKind::Float; break;
+    case FieldType::Double:
+      def.kind = FieldKind::Float;
+      break;
     case FieldType::Text:
       def.kind = FieldKind::String;
       def.size = column.size();
       break;
-    case FieldType::Memo: def.kind = FieldKind::Memo; break;
-    case FieldType::Date: def.kind = FieldKind::Date; break;
-    case FieldType::Time: def.kind = FieldKind::Time; break;
-    case FieldType::Timestamp: def.kind = FieldKind::DateTime; break;
-    case FieldType::Blob: def.kind = FieldKind::Blob; break;
+    case FieldType::Memo:
+      def.kind = FieldKind::Memo;
+      break;
+    case FieldType::Date:
+      def.kind = FieldKind::Date;
+      break;
+    case FieldType::Time:
+      def.kind = FieldKind::Time;
+      break;
+    case FieldType::Timestamp:
+      def.kind = FieldKind::DateTime;
+      break;
+    case FieldType::Blob:
+      def.kind = FieldKind::Blob;
+      break;
   }
   return def;
 }
@@ -38,7 +56,6 @@ FieldDef defOf(const platform::db::Field& column) {
 }  // namespace
 
 void ClientDataSet::fillFromQuery(platform::db::Query& query) {
-  using platform::db::FieldType;
   close();
   defs_.clear();
   const int columns = query.fieldCount();
@@ -72,9 +89,7 @@ void ClientDataSet::fillFromQuery(platform::db::Query& query) {
           row->values.emplace_back(rescale(d.unscaled, d.scale, def.scale));
           break;
         }
-        case FieldKind::Float:
-          row->values.emplace_back(column.asDouble());
-          break;
+        case FieldKind::Float:  // dates too: days since 30/12/1899
         case FieldKind::Date:
         case FieldKind::Time:
         case FieldKind::DateTime:
@@ -82,7 +97,8 @@ void ClientDataSet::fillFromQuery(platform::db::Query& query) {
           break;
         case FieldKind::String: {
           std::string text = column.asString();
-          if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size)) text.resize(static_cast<std::size_t>(def.size));
+          if (def.size > 0 && text.size() > static_cast<std::size_t>(def.size))
+            text.resize(static_cast<std::size_t>(def.size));
           row->values.emplace_back(text.empty() ? Value{} : Value{std::move(text)});
           break;
         }

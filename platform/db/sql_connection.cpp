@@ -31,7 +31,8 @@ SqlConnection::~SqlConnection() = default;
 std::string SqlConnection::paramValue(std::string_view name) const {
   for (const std::string& line : Params) {
     const auto eq = line.find('=');
-    if (eq != std::string::npos && sameText(std::string_view(line).substr(0, eq), name)) return line.substr(eq + 1);
+    if (eq != std::string::npos && sameText(std::string_view(line).substr(0, eq), name))
+      return line.substr(eq + 1);
   }
   return {};
 }
@@ -42,11 +43,10 @@ void SqlConnection::open() {
   if (isFirebirdDriver(DriverName)) {
     const std::string dialect = paramValue("SQLDialect");
     const std::string charset = paramValue("Charset");
-    real_ = std::make_unique<FirebirdConnection>(firebirdAttachName(paramValue("DataBase")),
-                                                 paramValue("User_Name"), paramValue("Password"),
-                                                 paramValue("RoleName"),
-                                                 dialect.empty() ? 3 : static_cast<int>(textToInteger(dialect)),
-                                                 charset.empty() ? "WIN1252" : charset);
+    real_ = std::make_unique<FirebirdConnection>(
+        firebirdAttachName(paramValue("DataBase")), paramValue("User_Name"), paramValue("Password"),
+        paramValue("RoleName"), dialect.empty() ? 3 : static_cast<int>(textToInteger(dialect)),
+        charset.empty() ? "WIN1252" : charset);
   } else if (sameText(DriverName, "SQLServer")) {
     std::string text = "Driver={FreeTDS};Server=" + odbcBraced(paramValue("HostName")) +
                        ";Database=" + odbcBraced(paramValue("DataBase")) +
@@ -64,9 +64,13 @@ void SqlConnection::open() {
   }
 }
 
-void SqlConnection::close() { real_.reset(); }
+void SqlConnection::close() {
+  real_.reset();
+}
 
-bool SqlConnection::connected() const { return real_ && real_->connected(); }
+bool SqlConnection::connected() const {
+  return real_ && real_->connected();
+}
 
 Connection& SqlConnection::real() const {
   if (!real_) throw DatabaseError("Database is not connected");
@@ -77,10 +81,20 @@ std::unique_ptr<Query> SqlConnection::openQuery(const std::string& sql, const st
   return real().openQuery(sql, params);
 }
 
-void SqlConnection::execute(const std::string& sql) { real().execute(sql); }
-void SqlConnection::startTransaction() { real().startTransaction(); }
-void SqlConnection::commit() { real().commit(); }
-void SqlConnection::rollback() { real().rollback(); }
-bool SqlConnection::inTransaction() const { return real_ && real_->inTransaction(); }
+void SqlConnection::execute(const std::string& sql) {
+  real().execute(sql);
+}
+void SqlConnection::startTransaction() {
+  real().startTransaction();
+}
+void SqlConnection::commit() {
+  real().commit();
+}
+void SqlConnection::rollback() {
+  real().rollback();
+}
+bool SqlConnection::inTransaction() const {
+  return real_ && real_->inTransaction();
+}
 
 }  // namespace platform::db

@@ -17,9 +17,12 @@ std::string ValueField::asString() const {
   if (auto* s = std::get_if<std::string>(&value_)) return *s;
   if (auto* t = std::get_if<DateTime>(&value_)) {
     switch (type_) {
-      case FieldType::Date: return dateToText(*t);
-      case FieldType::Time: return timeToText(*t);
-      default: return timestampToText(*t);
+      case FieldType::Date:
+        return dateToText(*t);
+      case FieldType::Time:
+        return timeToText(*t);
+      default:
+        return timestampToText(*t);
     }
   }
   return {};
@@ -31,7 +34,8 @@ std::int64_t ValueField::asInteger() const {
     return *i;
   }
   if (auto* d = std::get_if<double>(&value_)) {
-    if (!(std::fabs(*d) < 9.2e18)) throw DatabaseError("'" + doubleToText(*d) + "' is not a valid integer value");
+    if (!(std::fabs(*d) < 9.2e18))
+      throw DatabaseError("'" + doubleToText(*d) + "' is not a valid integer value");
     return std::llround(*d);
   }
   if (auto* s = std::get_if<std::string>(&value_)) return textToInteger(*s);

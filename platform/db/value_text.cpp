@@ -150,8 +150,7 @@ std::string timestampToText(const DateTime& v) {
 
 double dateTimeToDays(const DateTime& v) {
   const long days = daysFromCivil(v.year, v.month, v.day) - daysFromCivil(1899, 12, 30);
-  const double dayFraction =
-      (v.hour * 3600.0 + v.minute * 60.0 + v.second + v.fraction / 10000.0) / 86400.0;
+  const double dayFraction = (v.hour * 3600.0 + v.minute * 60.0 + v.second + v.fraction / 10000.0) / 86400.0;
   // The platform counts the time of day away from the base date also before it.
   return days >= 0 ? days + dayFraction : days - dayFraction;
 }
@@ -242,7 +241,8 @@ double textToDouble(std::string_view text) {
   }
   std::string_view b = buf;
   if (!b.empty() && b.front() == '+') b.remove_prefix(1);
-  if (b.empty() || !(std::isdigit(static_cast<unsigned char>(b.front())) || b.front() == '.' || b.front() == '-'))
+  if (b.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(b.front())) || b.front() == '.' || b.front() == '-'))
     invalid(text, "floating point");
   double v = 0;
   auto res = std::from_chars(b.data(), b.data() + b.size(), v, std::chars_format::general);

@@ -45,12 +45,13 @@ TEST(ConnectionProfiles, InterBaseProfileExactly) {
   EXPECT_EQ(c.LibraryName, "dbexpida.dll");
   EXPECT_EQ(c.VendorLib, "gds32.DLL");
   EXPECT_FALSE(c.LoginPrompt);
-  EXPECT_EQ(c.Params, (std::vector<std::string>{
-                          "DriverName=InterBase (Core Lab)", "DataBase=srv:C:\\dados\\base.gdb", "RoleName=",
-                          "User_Name=SYSDBA", "Password=p@ss", "SQLDialect=3", "BlobSize=-1", "ErrorResourceFile=",
-                          "LocaleCode=0000", "InterBase (Core Lab) TransIsolation=ReadCommited", "WaitOnLocks=True",
-                          "Charset=", "CharLength=1", "EnableBCD=True", "OptimizedNumerics=True", "LongStrings=True",
-                          "UseQuoteChar=False", "FetchAll=False"}));
+  EXPECT_EQ(c.Params,
+            (std::vector<std::string>{"DriverName=InterBase (Core Lab)", "DataBase=srv:C:\\dados\\base.gdb",
+                                      "RoleName=", "User_Name=SYSDBA", "Password=p@ss", "SQLDialect=3",
+                                      "BlobSize=-1", "ErrorResourceFile=", "LocaleCode=0000",
+                                      "InterBase (Core Lab) TransIsolation=ReadCommited", "WaitOnLocks=True",
+                                      "Charset=", "CharLength=1", "EnableBCD=True", "OptimizedNumerics=True",
+                                      "LongStrings=True", "UseQuoteChar=False", "FetchAll=False"}));
   struct Case {
     const char* host;
     const char* path;
@@ -76,8 +77,9 @@ class ConectaBancoTest : public ::testing::Test {
   bool connect(const std::string& sqlServer, const std::string& host, const std::string& path,
                const std::string& password) {
     folder.write("tarmelinconf.ini",
-                 "[dados]\r\nSQLSERVER=" + sqlServer + "\r\nhost=" + host + "\r\ncaminho=" + path + "\r\nsenha=" +
-                     support::encipherPassword(password, support::parsePasswordKey(kKeyText)) + "\r\n");
+                 "[dados]\r\nSQLSERVER=" + sqlServer + "\r\nhost=" + host + "\r\ncaminho=" + path +
+                     "\r\nsenha=" + support::encipherPassword(password, support::parsePasswordKey(kKeyText)) +
+                     "\r\n");
     return support::connectFromSettingsIn(connection, folder.path());
   }
   supporttest::TempFolder folder;
@@ -123,7 +125,8 @@ TEST_F(ConectaBancoTest, SettingsErrorsPassToTheCaller) {
 
 // The server started by scripts/firebird-server, reached through the host "localhost".
 TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
-  const std::string stateDir = getenv("KESTRUM_FIREBIRD_DIR") ? getenv("KESTRUM_FIREBIRD_DIR") : "/tmp/kestrum-firebird";
+  const std::string stateDir =
+      getenv("KESTRUM_FIREBIRD_DIR") ? getenv("KESTRUM_FIREBIRD_DIR") : "/tmp/kestrum-firebird";
   std::ifstream passwordFile(stateDir + "/sysdba.password");
   std::string password;
   if (!(passwordFile >> password)) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
@@ -138,7 +141,8 @@ TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
   ASSERT_TRUE(connect("0", "localhost", db.path(), password)) << connection.lastError();
   EXPECT_EQ(connection.Params[1], "DataBase=localhost:" + db.path());
   EXPECT_TRUE(support::ExecutaSQL(connection, "update os set observacao = 'via servidor' where codos = 2"));
-  auto q = support::AbreConsulta(connection, "select observacao, valorfrete from os where codos in (1, 2) order by codos");
+  auto q = support::AbreConsulta(
+      connection, "select observacao, valorfrete from os where codos in (1, 2) order by codos");
   EXPECT_EQ(q->fieldByName("valorfrete").asString(), "25,5");
   q->next();
   EXPECT_EQ(q->fieldByName("observacao").asString(), "via servidor");
@@ -180,13 +184,15 @@ TEST_F(QueryHelpersTest, ExecutaSQLFailureLeavesTheConnectionUsable) {
   EXPECT_FALSE(support::ExecutaSQL(*conn, "insert into lojas (codloja, nome) values (1, 'chave repetida')"));
   EXPECT_TRUE(support::ExecutaSQL(*conn, "update configinterno set ISREGRANFESPECIFICA = 1"));
   EXPECT_EQ(conn->lastError(), "");
-  EXPECT_TRUE(support::ExisteRegistro(*conn, "select * from configinterno where ISREGRANFESPECIFICA = 1 rows 1 to 1"));
+  EXPECT_TRUE(support::ExisteRegistro(
+      *conn, "select * from configinterno where ISREGRANFESPECIFICA = 1 rows 1 to 1"));
 
   // Inside a transaction a failed statement leaves the transaction going.
   conn->startTransaction();
   EXPECT_TRUE(support::ExecutaSQL(*conn, "delete from nfregras"));
   EXPECT_FALSE(support::ExecutaSQL(*conn, "insert into nfregras (codregra) values ('um')"));
-  EXPECT_TRUE(support::ExecutaSQL(*conn, "insert into nfregras (codregra, descricao) values (1, 'Regras NotaFiscal OS')"));
+  EXPECT_TRUE(support::ExecutaSQL(
+      *conn, "insert into nfregras (codregra, descricao) values (1, 'Regras NotaFiscal OS')"));
   conn->commit();
   EXPECT_TRUE(support::ExisteRegistro(*conn, "select * from nfregras where codregra = 1"));
 }

@@ -80,7 +80,8 @@ TEST_F(EventLog, FirstWriteStartsTheFileWithItsHeader) {
                                kUnderscores + "\r\n\r\n";
   EXPECT_EQ(normalized(readFile(path)), expected);
   EXPECT_EQ(log.loggedText(), readFile(path));
-  EXPECT_TRUE(std::regex_search(readFile(path), std::regex(R"(\r\n\d\d/\d\d/20\d\d - [0-2]\d:[0-5]\d:[0-5]\d\r\n)")));
+  EXPECT_TRUE(
+      std::regex_search(readFile(path), std::regex(R"(\r\n\d\d/\d\d/20\d\d - [0-2]\d:[0-5]\d:[0-5]\d\r\n)")));
 }
 
 TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
@@ -90,8 +91,8 @@ TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
   TZUNLogEvento second = make("dois");
   second.SetCliente("outro cliente");  // the header is written once only
   ASSERT_TRUE(second.GravaEvento());
-  EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens + "\r\nMsg Usr: dois\r\n" +
-                                kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                "\r\nMsg Usr: dois\r\n" + kUnderscores + "\r\n\r\n");
   EXPECT_EQ(second.loggedText(), readFile(path));
 }
 
@@ -120,8 +121,8 @@ TEST_F(EventLog, BlankFileNameWritesNothingButKeepsTheLines) {
   TZUNLogEvento log = make("nada");
   log.SetArquivoLog("   ");
   ASSERT_TRUE(log.GravaEvento());
-  EXPECT_EQ(log.loggedText(), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens + "\r\nMsg Usr: nada\r\n" +
-                                  kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(log.loggedText(), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                  "\r\nMsg Usr: nada\r\n" + kUnderscores + "\r\n\r\n");
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -133,19 +134,19 @@ TEST_F(EventLog, ErrorLogEntryHasMemoryFiguresAndTheExtraLine) {
   const std::string text = readFile(file);
   fs::remove(file);
   EXPECT_TRUE(boxes.boxes().empty());
-  EXPECT_EQ(normalized(text),
-            "Log de Eventos do Sistema: \r\nCLIENTE: \r\n" + kHyphens + "\r\n" + kUnderscores + "\r\nOcorreu um erro!\r\n" +
-                kHyphens +
-                "\r\n<date>\r\nForm/Objeto: frmKovrel\r\nClasse Obj: TfrmKovrel\r\n"
-                "Msg Usr: Ocorreu a seguinte mensagm de erro: \r\n\r\n\r\n Erro usando os c\xE1lculos: \r\nTotal\r\n"
-                "\r\n"
-                "Memoria Livre....................: <n> bytes\r\n"
-                "Arquivo de Pag...................: <n> bytes\r\n"
-                "Arquivo da Pag. Disponivel.......: <n> bytes\r\n"
-                "Total Virtual ...................: <n>  bytes\r\n"
-                "Memoria Virtual livre............: <n> bytes\r\n"
-                "\r\n" +
-                kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(normalized(text), "Log de Eventos do Sistema: \r\nCLIENTE: \r\n" + kHyphens + "\r\n" +
+                                  kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                  "\r\n<date>\r\nForm/Objeto: frmKovrel\r\nClasse Obj: TfrmKovrel\r\n"
+                                  "Msg Usr: Ocorreu a seguinte mensagm de erro: \r\n\r\n\r\n Erro usando os "
+                                  "c\xE1lculos: \r\nTotal\r\n"
+                                  "\r\n"
+                                  "Memoria Livre....................: <n> bytes\r\n"
+                                  "Arquivo de Pag...................: <n> bytes\r\n"
+                                  "Arquivo da Pag. Disponivel.......: <n> bytes\r\n"
+                                  "Total Virtual ...................: <n>  bytes\r\n"
+                                  "Memoria Virtual livre............: <n> bytes\r\n"
+                                  "\r\n" +
+                                  kUnderscores + "\r\n\r\n");
   // True figures, not 32-bit ones: this process alone may use more than 4 GiB of address space.
   std::smatch m;
   ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Total Virtual \.+: (-?\d+)  bytes)")));
@@ -201,7 +202,8 @@ TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the oversized write reported success";
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file was left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "a temporary file was left";
 }
 
 TEST_F(EventLog, WritersInSeveralProcessesLoseNoEntry) {
@@ -229,7 +231,8 @@ TEST_F(EventLog, WritersInSeveralProcessesLoseNoEntry) {
   EXPECT_EQ(text.rfind(kHeader, 0), 0u);
   for (int p = 0; p < kProcesses; ++p)
     for (int i = 0; i < kEntries; ++i)
-      EXPECT_NE(text.find("Msg Usr: p" + std::to_string(p) + " e" + std::to_string(i) + "\r\n"), std::string::npos)
+      EXPECT_NE(text.find("Msg Usr: p" + std::to_string(p) + " e" + std::to_string(i) + "\r\n"),
+                std::string::npos)
           << p << " " << i;
   const std::string entry = kUnderscores + "\r\nOcorreu um erro!\r\n";
   std::size_t count = 0;

@@ -31,12 +31,14 @@ TEST_F(SettingsTest, ServerChoiceAndValuesAsRead) {
     std::string sqlServerLine;
     bool sqlServer;
   } cases[] = {
-      {"SQLSERVER=1", true},   {"SQLSERVER= 1 ", true},  {"SQLSERVER=\" 1 \"", true}, {"sqlserver=1", true},
-      {"SQLSERVER=01", false}, {"SQLSERVER=true", false}, {"SQLSERVER=", false},        {"", false},
+      {"SQLSERVER=1", true},   {"SQLSERVER= 1 ", true},   {"SQLSERVER=\" 1 \"", true}, {"sqlserver=1", true},
+      {"SQLSERVER=01", false}, {"SQLSERVER=true", false}, {"SQLSERVER=", false},       {"", false},
   };
   for (const auto& c : cases) {
-    folder.write("tarmelinconf.ini", "[Dados]\r\n" + c.sqlServerLine + "\r\nHOST=\"srv  \"\r\ncaminho=C:\\dados\\base.gdb\r\n"
-                                     "senha=" + stored("s3nh@") + "\r\n");
+    folder.write("tarmelinconf.ini", "[Dados]\r\n" + c.sqlServerLine +
+                                         "\r\nHOST=\"srv  \"\r\ncaminho=C:\\dados\\base.gdb\r\n"
+                                         "senha=" +
+                                         stored("s3nh@") + "\r\n");
     support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
     EXPECT_EQ(sqlServer, c.sqlServer) << c.sqlServerLine;
     EXPECT_EQ(host, "srv  ");  // blanks kept inside quotes
@@ -71,7 +73,8 @@ TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
 }
 
 TEST_F(SettingsTest, MissingFileReadsAsEmptyAndFailsOnThePassword) {
-  EXPECT_THROW(support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer), support::PasswordError);
+  EXPECT_THROW(support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer),
+               support::PasswordError);
   EXPECT_EQ(host, "");
   EXPECT_EQ(caminho, "");
   EXPECT_FALSE(sqlServer);

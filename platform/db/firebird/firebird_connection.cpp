@@ -81,8 +81,8 @@ class FirebirdQuery : public Query {
   void fetch() {
     session_->requireAttached();
     ISC_STATUS_ARRAY st;
-    const ISC_STATUS rc =
-        isc_dsql_fetch(st, stmt_->handle(), static_cast<unsigned short>(session_->dialect()), stmt_->output().get());
+    const ISC_STATUS rc = isc_dsql_fetch(
+        st, stmt_->handle(), static_cast<unsigned short>(session_->dialect()), stmt_->output().get());
     if (rc == 100) {
       finish();
       return;
@@ -133,11 +133,16 @@ FirebirdConnection::FirebirdConnection(const std::string& database, const std::s
                                        const std::string& charset)
     : session_(std::make_shared<Session>(database, user, password, role, dialect, charset)) {}
 
-FirebirdConnection::~FirebirdConnection() { close(); }
+FirebirdConnection::~FirebirdConnection() {
+  close();
+}
 
-bool FirebirdConnection::connected() const { return session_ && session_->attached(); }
+bool FirebirdConnection::connected() const {
+  return session_ && session_->attached();
+}
 
-std::unique_ptr<Query> FirebirdConnection::openQuery(const std::string& sql, const std::vector<Param>& params) {
+std::unique_ptr<Query> FirebirdConnection::openQuery(const std::string& sql,
+                                                     const std::vector<Param>& params) {
   if (!session_) throw DatabaseError("Database is not connected");
   return std::make_unique<FirebirdQuery>(session_, sql, params);
 }
@@ -190,7 +195,9 @@ void FirebirdConnection::rollback() {
   firebird::check(st);
 }
 
-bool FirebirdConnection::inTransaction() const { return session_ && session_->explicitTransaction != 0; }
+bool FirebirdConnection::inTransaction() const {
+  return session_ && session_->explicitTransaction != 0;
+}
 
 void FirebirdConnection::close() {
   if (session_) session_->detach();
@@ -200,7 +207,9 @@ void FirebirdConnection::clearStatementCache() {
   if (session_) session_->clearCache();
 }
 
-std::size_t FirebirdConnection::cachedStatementCount() const { return session_ ? session_->cacheSize() : 0; }
+std::size_t FirebirdConnection::cachedStatementCount() const {
+  return session_ ? session_->cacheSize() : 0;
+}
 
 std::string firebirdAttachName(std::string_view hostColonPath) {
   if (!hostColonPath.empty() && hostColonPath.front() == ':') hostColonPath.remove_prefix(1);

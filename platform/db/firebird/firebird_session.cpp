@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The client library keeps character set converters for the life of the process; they are its
+// own, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfbclient.so\n";
+}
+#endif
+
 namespace platform::db::firebird {
 namespace {
 
@@ -21,9 +29,12 @@ void addNumber(std::string& dpb, char tag, int value) {
 
 std::size_t bufferSize(const XSQLVAR& v) {
   switch (v.sqltype & ~1) {
-    case SQL_VARYING: return v.sqllen + 2;
-    case SQL_TEXT: return v.sqllen + 1;
-    default: return v.sqllen > 0 ? v.sqllen : 8;
+    case SQL_VARYING:
+      return v.sqllen + 2;
+    case SQL_TEXT:
+      return v.sqllen + 1;
+    default:
+      return v.sqllen > 0 ? v.sqllen : 8;
   }
 }
 
@@ -44,9 +55,13 @@ void check(const ISC_STATUS* status) {
   if (status[0] == 1 && status[1] != 0) throw DatabaseError(statusText(status));
 }
 
-Sqlda::Sqlda(int columns) { resize(columns); }
+Sqlda::Sqlda(int columns) {
+  resize(columns);
+}
 
-Sqlda::~Sqlda() { std::free(da_); }
+Sqlda::~Sqlda() {
+  std::free(da_);
+}
 
 void Sqlda::resize(int columns) {
   if (columns < 1) columns = 1;
@@ -63,7 +78,8 @@ Statement::Statement(Session& session, const std::string& sql, isc_tr_handle* tr
   isc_dsql_allocate_statement(st, session.db(), &handle_);
   check(st);
   try {
-    isc_dsql_prepare(st, tr, &handle_, 0, sql.c_str(), static_cast<unsigned short>(session.dialect()), out_.get());
+    isc_dsql_prepare(st, tr, &handle_, 0, sql.c_str(), static_cast<unsigned short>(session.dialect()),
+                     out_.get());
     check(st);
     if (out_->sqld > out_->sqln) {
       out_.resize(out_->sqld);
@@ -136,7 +152,9 @@ Session::Session(const std::string& database, const std::string& user, const std
   }
 }
 
-Session::~Session() { detach(); }
+Session::~Session() {
+  detach();
+}
 
 void Session::detach() {
   if (!db_) return;

@@ -11,30 +11,53 @@ namespace {
 
 int bytesPerCharacter(int charsetId) {
   switch (charsetId) {
-    case 3: return 3;  // UNICODE_FSS
-    case 4: return 4;  // UTF8
-    case 5: case 6: case 44: case 56: case 57: case 64: case 67: case 68: case 69: return 2;
-    default: return 1;
+    case 3:
+      return 3;  // UNICODE_FSS
+    case 4:
+      return 4;  // UTF8
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 64:
+    case 67:
+    case 68:
+    case 69:
+      return 2;
+    default:
+      return 1;
   }
 }
 
 FieldType typeOf(const XSQLVAR& v) {
   const bool scaled = v.sqlscale < 0;
   switch (v.sqltype & ~1) {
-    case SQL_SHORT: return scaled ? FieldType::Numeric : FieldType::Smallint;
-    case SQL_LONG: return scaled ? FieldType::Numeric : FieldType::Integer;
-    case SQL_INT64: return scaled ? FieldType::Numeric : FieldType::BigInt;
+    case SQL_SHORT:
+      return scaled ? FieldType::Numeric : FieldType::Smallint;
+    case SQL_LONG:
+      return scaled ? FieldType::Numeric : FieldType::Integer;
+    case SQL_INT64:
+      return scaled ? FieldType::Numeric : FieldType::BigInt;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return FieldType::Double;
+    case SQL_D_FLOAT:
+      return FieldType::Double;
     case SQL_TEXT:
-    case SQL_VARYING: return FieldType::Text;
-    case SQL_BLOB: return v.sqlsubtype == 1 ? FieldType::Memo : FieldType::Blob;
-    case SQL_TYPE_DATE: return FieldType::Date;
-    case SQL_TYPE_TIME: return FieldType::Time;
-    case SQL_TIMESTAMP: return FieldType::Timestamp;
-    case SQL_BOOLEAN: return FieldType::Smallint;
-    default: return FieldType::Text;
+    case SQL_VARYING:
+      return FieldType::Text;
+    case SQL_BLOB:
+      return v.sqlsubtype == 1 ? FieldType::Memo : FieldType::Blob;
+    case SQL_TYPE_DATE:
+      return FieldType::Date;
+    case SQL_TYPE_TIME:
+      return FieldType::Time;
+    case SQL_TIMESTAMP:
+      return FieldType::Timestamp;
+    case SQL_BOOLEAN:
+      return FieldType::Smallint;
+    default:
+      return FieldType::Text;
   }
 }
 
@@ -170,7 +193,9 @@ void decodeRow(isc_db_handle* db, isc_tr_handle* tr, const XSQLDA* out, std::vec
         f.setDouble(x);
         break;
       }
-      case SQL_TEXT: f.setText(std::string(data, v.sqllen)); break;
+      case SQL_TEXT:
+        f.setText(std::string(data, v.sqllen));
+        break;
       case SQL_VARYING: {
         unsigned short len;
         std::memcpy(&len, data, sizeof len);
@@ -207,8 +232,12 @@ void decodeRow(isc_db_handle* db, isc_tr_handle* tr, const XSQLDA* out, std::vec
         f.setDateTime(fromTm(t, static_cast<int>(x.timestamp_time % ISC_TIME_SECONDS_PRECISION)));
         break;
       }
-      case SQL_BOOLEAN: f.setInteger(static_cast<unsigned char>(*data) ? 1 : 0); break;
-      default: f.setNull(); break;
+      case SQL_BOOLEAN:
+        f.setInteger(static_cast<unsigned char>(*data) ? 1 : 0);
+        break;
+      default:
+        f.setNull();
+        break;
     }
   }
 }

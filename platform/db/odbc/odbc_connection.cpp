@@ -19,30 +19,42 @@ FieldType typeOf(SQLSMALLINT sqlType) {
   switch (sqlType) {
     case SQL_BIT:
     case SQL_TINYINT:
-    case SQL_SMALLINT: return FieldType::Smallint;
-    case SQL_INTEGER: return FieldType::Integer;
-    case SQL_BIGINT: return FieldType::BigInt;
+    case SQL_SMALLINT:
+      return FieldType::Smallint;
+    case SQL_INTEGER:
+      return FieldType::Integer;
+    case SQL_BIGINT:
+      return FieldType::BigInt;
     case SQL_NUMERIC:
-    case SQL_DECIMAL: return FieldType::Numeric;
+    case SQL_DECIMAL:
+      return FieldType::Numeric;
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE: return FieldType::Double;
+    case SQL_DOUBLE:
+      return FieldType::Double;
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_WCHAR:
-    case SQL_WVARCHAR: return FieldType::Text;
+    case SQL_WVARCHAR:
+      return FieldType::Text;
     case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR: return FieldType::Memo;
+    case SQL_WLONGVARCHAR:
+      return FieldType::Memo;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return FieldType::Blob;
+    case SQL_LONGVARBINARY:
+      return FieldType::Blob;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return FieldType::Date;
+    case SQL_DATE:
+      return FieldType::Date;
     case SQL_TYPE_TIME:
-    case SQL_TIME: return FieldType::Time;
+    case SQL_TIME:
+      return FieldType::Time;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return FieldType::Timestamp;
-    default: return FieldType::Text;
+    case SQL_TIMESTAMP:
+      return FieldType::Timestamp;
+    default:
+      return FieldType::Text;
   }
 }
 
@@ -149,8 +161,8 @@ class OdbcQuery : public Query {
         ind = static_cast<SQLLEN>(buf.size());
       }
       if (buf.empty()) buf.assign(1, '\0');
-      check(SQLBindParameter(stmt_->handle(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType,
-                             size, digits, buf.data(), static_cast<SQLLEN>(buf.size()), &ind),
+      check(SQLBindParameter(stmt_->handle(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
+                             sqlType, size, digits, buf.data(), static_cast<SQLLEN>(buf.size()), &ind),
             SQL_HANDLE_STMT, stmt_->handle());
     }
   }
@@ -163,7 +175,8 @@ class OdbcQuery : public Query {
       SQLCHAR name[256];
       SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
       SQLULEN size = 0;
-      check(SQLDescribeCol(stmt_->handle(), c, name, sizeof name, &nameLength, &sqlType, &size, &digits, &nullable),
+      check(SQLDescribeCol(stmt_->handle(), c, name, sizeof name, &nameLength, &sqlType, &size, &digits,
+                           &nullable),
             SQL_HANDLE_STMT, stmt_->handle());
       const FieldType type = typeOf(sqlType);
       fields_.emplace_back(std::string(reinterpret_cast<char*>(name)), type,
@@ -273,9 +286,13 @@ class OdbcQuery : public Query {
 OdbcConnection::OdbcConnection(const std::string& connectionString, int loginTimeoutSeconds)
     : session_(std::make_shared<Session>(connectionString, loginTimeoutSeconds)) {}
 
-OdbcConnection::~OdbcConnection() { close(); }
+OdbcConnection::~OdbcConnection() {
+  close();
+}
 
-bool OdbcConnection::connected() const { return session_ && session_->connected(); }
+bool OdbcConnection::connected() const {
+  return session_ && session_->connected();
+}
 
 std::unique_ptr<Query> OdbcConnection::openQuery(const std::string& sql, const std::vector<Param>& params) {
   return std::make_unique<OdbcQuery>(session_, sql, params);
@@ -306,7 +323,9 @@ void OdbcConnection::rollback() {
   session_->endTransaction(false);
 }
 
-bool OdbcConnection::inTransaction() const { return connected() && session_->inTransaction; }
+bool OdbcConnection::inTransaction() const {
+  return connected() && session_->inTransaction;
+}
 
 void OdbcConnection::close() {
   if (session_) session_->disconnect();
@@ -316,7 +335,9 @@ void OdbcConnection::clearStatementCache() {
   if (session_) session_->clearCache();
 }
 
-std::size_t OdbcConnection::cachedStatementCount() const { return session_ ? session_->cacheSize() : 0; }
+std::size_t OdbcConnection::cachedStatementCount() const {
+  return session_ ? session_->cacheSize() : 0;
+}
 
 std::string odbcBraced(std::string_view value) {
   std::string out = "{";

@@ -12,7 +12,8 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     SQLINTEGER native = 0;
     SQLCHAR message[2048];
     SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, message, sizeof message, &length);
+    const SQLRETURN rc =
+        SQLGetDiagRec(handleType, handle, i, state, &native, message, sizeof message, &length);
     if (!SQL_SUCCEEDED(rc)) break;
     const std::string line = reinterpret_cast<const char*>(message);
     if (text == line || text.ends_with("\n" + line)) continue;  // drivers repeat a record
@@ -56,8 +57,8 @@ Session::Session(const std::string& connectionString, int loginTimeoutSeconds) {
     in.push_back(0);
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLength,
-                                          SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc_, nullptr, in.data(), SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
     // Both buffers may hold the password.
     std::memset(in.data(), 0, in.size());
     std::memset(out, 0, sizeof out);
@@ -99,10 +100,11 @@ void Session::requireConnected() const {
 }
 
 void Session::setAutocommit(bool on) {
-  check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                          0),
-        SQL_HANDLE_DBC, dbc_);
+  check(
+      SQLSetConnectAttr(
+          dbc_, SQL_ATTR_AUTOCOMMIT,
+          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
+      SQL_HANDLE_DBC, dbc_);
 }
 
 void Session::endTransaction(bool commit) {

@@ -46,7 +46,8 @@ std::vector<std::vector<std::string>> rowsOf(ClientDataSet& ds) {
   std::vector<std::vector<std::string>> rows;
   for (ds.first(); !ds.eof(); ds.next()) {
     rows.emplace_back();
-    for (int i = 0; i < ds.fieldCount(); ++i) rows.back().push_back(ds.field(i).isNull() ? "<null>" : ds.field(i).asString());
+    for (int i = 0; i < ds.fieldCount(); ++i)
+      rows.back().push_back(ds.field(i).isNull() ? "<null>" : ds.field(i).asString());
   }
   return rows;
 }
@@ -61,9 +62,8 @@ const std::string kMetadata =
 class Packets : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("kestrum_packet_" + std::to_string(::getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("kestrum_packet_" + std::to_string(::getpid()) + "_" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     defineFields(ds);
@@ -93,7 +93,8 @@ TEST_F(Packets, WritesThePlatformsBytes) {
 TEST_F(Packets, EmptyDatasetWritesAnEmptyRowData) {
   ds.createDataSet();
   ds.saveToFile((dir / "f.xml").string());
-  EXPECT_EQ(readFile(dir / "f.xml"), kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>");
+  EXPECT_EQ(readFile(dir / "f.xml"),
+            kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>");
 }
 
 TEST_F(Packets, SaveAndLoadKeepEveryByteAndTheOrderOfTheRows) {
@@ -116,9 +117,9 @@ TEST_F(Packets, SaveAndLoadKeepEveryByteAndTheOrderOfTheRows) {
   ClientDataSet loaded("copy");
   defineFields(loaded);
   loaded.loadFromFile(path);
-  EXPECT_EQ(rowsOf(loaded), (std::vector<std::vector<std::string>>{
-                                {"2147483647", "<null>", "<null>", lines},
-                                {"3", "\x80\x9F\xA0\xFF&amp;", "1", every}}));
+  EXPECT_EQ(rowsOf(loaded),
+            (std::vector<std::vector<std::string>>{{"2147483647", "<null>", "<null>", lines},
+                                                   {"3", "\x80\x9F\xA0\xFF&amp;", "1", every}}));
   // The dataset's own index survives its reload.
   ds.loadFromFile(path);
   EXPECT_EQ(rowsOf(ds), before);
@@ -127,34 +128,34 @@ TEST_F(Packets, SaveAndLoadKeepEveryByteAndTheOrderOfTheRows) {
 }
 
 TEST_F(Packets, ReadsAHandWrittenPacketWithReferencesAndLiteralLineBreaks) {
-  writeFile(dir / "f.xml",
-            "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">" + kMetadata +
-                "<PARAMS LCID=\"1046\"/></METADATA><ROWDATA>\r\n"
-                "<ROW CodCalc=\"7\" Nome=\"Cora&#231;&#xE3;o &#8364;\" Os_item=\"2\" Regras=\"a\r\n\tb&#13;&#10;c\"/>\r\n"
-                "<ROW Nome='single &quot;quoted&quot;'/>\r\n"
-                "</ROWDATA></DATAPACKET>\r\n");
+  writeFile(dir / "f.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">" +
+                               kMetadata +
+                               "<PARAMS LCID=\"1046\"/></METADATA><ROWDATA>\r\n"
+                               "<ROW CodCalc=\"7\" Nome=\"Cora&#231;&#xE3;o &#8364;\" Os_item=\"2\" "
+                               "Regras=\"a\r\n\tb&#13;&#10;c\"/>\r\n"
+                               "<ROW Nome='single &quot;quoted&quot;'/>\r\n"
+                               "</ROWDATA></DATAPACKET>\r\n");
   ds.loadFromFile((dir / "f.xml").string());
-  EXPECT_EQ(rowsOf(ds), (std::vector<std::vector<std::string>>{
-                            {"7", "Cora\xE7\xE3o \x80", "2", "a\r\n\tb\r\nc"},
-                            {"<null>", "single \"quoted\"", "<null>", "<null>"}}));
+  EXPECT_EQ(rowsOf(ds),
+            (std::vector<std::vector<std::string>>{{"7", "Cora\xE7\xE3o \x80", "2", "a\r\n\tb\r\nc"},
+                                                   {"<null>", "single \"quoted\"", "<null>", "<null>"}}));
 }
 
 TEST_F(Packets, ReadsAPacketWithAChangeLog) {
   // Row 1 as loaded, row 2 modified by row 4 (which carries only the changed field), row 3 deleted,
   // row 5 inserted.
-  writeFile(dir / "f.xml",
-            kHeader + kMetadata +
-                "<PARAMS CHANGE_LOG=\"3 0 2 4 2 8 5 0 4\"/></METADATA><ROWDATA>"
-                "<ROW CodCalc=\"1\" Nome=\"a\"/>"
-                "<ROW RowState=\"1\" CodCalc=\"2\" Nome=\"b\" Os_item=\"1\"/>"
-                "<ROW RowState=\"2\" CodCalc=\"3\" Nome=\"c\"/>"
-                "<ROW RowState=\"8\" Nome=\"B\"/>"
-                "<ROW RowState=\"4\" CodCalc=\"5\" Nome=\"e\"/>"
-                "</ROWDATA></DATAPACKET>");
+  writeFile(dir / "f.xml", kHeader + kMetadata +
+                               "<PARAMS CHANGE_LOG=\"3 0 2 4 2 8 5 0 4\"/></METADATA><ROWDATA>"
+                               "<ROW CodCalc=\"1\" Nome=\"a\"/>"
+                               "<ROW RowState=\"1\" CodCalc=\"2\" Nome=\"b\" Os_item=\"1\"/>"
+                               "<ROW RowState=\"2\" CodCalc=\"3\" Nome=\"c\"/>"
+                               "<ROW RowState=\"8\" Nome=\"B\"/>"
+                               "<ROW RowState=\"4\" CodCalc=\"5\" Nome=\"e\"/>"
+                               "</ROWDATA></DATAPACKET>");
   ds.loadFromFile((dir / "f.xml").string());
-  EXPECT_EQ(rowsOf(ds), (std::vector<std::vector<std::string>>{{"1", "a", "<null>", "<null>"},
-                                                                {"2", "B", "1", "<null>"},
-                                                                {"5", "e", "<null>", "<null>"}}));
+  EXPECT_EQ(rowsOf(ds),
+            (std::vector<std::vector<std::string>>{
+                {"1", "a", "<null>", "<null>"}, {"2", "B", "1", "<null>"}, {"5", "e", "<null>", "<null>"}}));
 
   // Rows filled by inserts and never merged: every row carries RowState 4.
   writeFile(dir / "g.xml", kHeader + kMetadata +
@@ -163,7 +164,7 @@ TEST_F(Packets, ReadsAPacketWithAChangeLog) {
                                "</ROWDATA></DATAPACKET>");
   ds.loadFromFile((dir / "g.xml").string());
   EXPECT_EQ(rowsOf(ds), (std::vector<std::vector<std::string>>{{"9", "<null>", "<null>", "<null>"},
-                                                                {"8", "<null>", "<null>", "<null>"}}));
+                                                               {"8", "<null>", "<null>", "<null>"}}));
 }
 
 TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
@@ -174,8 +175,11 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
     return m;
   };
   const std::pair<std::string, std::string> cases[] = {
-      {kHeader + metadataWith("<FIELD attrname=\"Os_item\" fieldtype=\"i2\"/>", "") + rows, "Field 'Os_item' not found"},
-      {kHeader + metadataWith("\"CodCalc\" fieldtype=\"i4\"", "\"CodCalc\" fieldtype=\"string\" WIDTH=\"4\"") + rows,
+      {kHeader + metadataWith("<FIELD attrname=\"Os_item\" fieldtype=\"i2\"/>", "") + rows,
+       "Field 'Os_item' not found"},
+      {kHeader +
+           metadataWith("\"CodCalc\" fieldtype=\"i4\"", "\"CodCalc\" fieldtype=\"string\" WIDTH=\"4\"") +
+           rows,
        "Type mismatch for field 'CodCalc', expecting: Integer actual: String"},
       {kHeader + metadataWith("WIDTH=\"20\"", "WIDTH=\"30\"") + rows,
        "Size mismatch for field 'Nome', expecting: 20 actual: 30"},

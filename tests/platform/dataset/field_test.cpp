@@ -18,7 +18,9 @@ struct TextCase {
   std::optional<std::int64_t> asInteger;  // numeric fields only
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << kindName(c.def.kind) << " '" << c.input << "'"; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << kindName(c.def.kind) << " '" << c.input << "'";
+}
 
 class FieldFromText : public testing::TestWithParam<TextCase> {};
 
@@ -39,22 +41,22 @@ TEST_P(FieldFromText, ConvertsAsThePlatformDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldFromText,
-    testing::Values(
-        TextCase{{"I", FieldKind::Integer}, "", true, "", 0},
-        TextCase{{"I", FieldKind::Integer}, "42", false, "42", 42},
-        TextCase{{"I", FieldKind::Integer}, " -7", false, "-7", -7},
-        TextCase{{"S", FieldKind::Smallint}, "-32768", false, "-32768", -32768},
-        TextCase{{"S", FieldKind::String, 5}, "abcdefgh", false, "abcde", {}},
-        TextCase{{"S", FieldKind::String, 5}, "ab", false, "ab", {}},
-        TextCase{{"S", FieldKind::String, 5}, "", true, "", {}},
-        TextCase{{"M", FieldKind::Memo}, std::string(6000, 'x'), false, std::string(6000, 'x'), {}},
-        TextCase{{"C", FieldKind::Currency}, "12,5", false, "12,50", 12},  // rounds half to even
-        TextCase{{"C", FieldKind::Currency}, "", true, "", 0},
-        TextCase{{"N", FieldKind::Fixed, 0, 2}, "3,456", false, "3,46", 3},
-        TextCase{{"N", FieldKind::Fixed, 0, 2}, "-0,05", false, "-0,05", 0},
-        TextCase{{"F", FieldKind::Float}, "1,5E3", false, "1500", 1500},
-        TextCase{{"F", FieldKind::Float}, "2,5", false, "2,5", 2},  // rounds half to even
-        TextCase{{"D", FieldKind::Date}, "29/02/2024", false, "29/02/2024", {}}),
+    testing::Values(TextCase{{"I", FieldKind::Integer}, "", true, "", 0},
+                    TextCase{{"I", FieldKind::Integer}, "42", false, "42", 42},
+                    TextCase{{"I", FieldKind::Integer}, " -7", false, "-7", -7},
+                    TextCase{{"S", FieldKind::Smallint}, "-32768", false, "-32768", -32768},
+                    TextCase{{"S", FieldKind::String, 5}, "abcdefgh", false, "abcde", {}},
+                    TextCase{{"S", FieldKind::String, 5}, "ab", false, "ab", {}},
+                    TextCase{{"S", FieldKind::String, 5}, "", true, "", {}},
+                    TextCase{
+                        {"M", FieldKind::Memo}, std::string(6000, 'x'), false, std::string(6000, 'x'), {}},
+                    TextCase{{"C", FieldKind::Currency}, "12,5", false, "12,50", 12},  // rounds half to even
+                    TextCase{{"C", FieldKind::Currency}, "", true, "", 0},
+                    TextCase{{"N", FieldKind::Fixed, 0, 2}, "3,456", false, "3,46", 3},
+                    TextCase{{"N", FieldKind::Fixed, 0, 2}, "-0,05", false, "-0,05", 0},
+                    TextCase{{"F", FieldKind::Float}, "1,5E3", false, "1500", 1500},
+                    TextCase{{"F", FieldKind::Float}, "2,5", false, "2,5", 2},  // rounds half to even
+                    TextCase{{"D", FieldKind::Date}, "29/02/2024", false, "29/02/2024", {}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Field, TextThatIsNotANumberRaisesTheConversionError) {

@@ -15,8 +15,8 @@ class Expressions : public testing::Test {
     nome = &ds.addField({"Nome", FieldKind::String, 20});
     ds.addField({"Formula", FieldKind::Memo});
     ds.createDataSet();
-    const std::pair<const char*, const char*> rows[] = {{"2", "b"}, {"1", "a"}, {"2", "c"}, {"", "n"},
-                                                        {"-3", "m"}, {"1", "d"}};
+    const std::pair<const char*, const char*> rows[] = {{"2", "b"}, {"1", "a"},  {"2", "c"},
+                                                        {"", "n"},  {"-3", "m"}, {"1", "d"}};
     for (auto [code, name] : rows) {
       ds.append();
       codCalc->setString(code);
@@ -38,7 +38,7 @@ class Expressions : public testing::Test {
 
 TEST_F(Expressions, FilterShowsTheRowsOfOneCode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CodCalc = 2", "bc"}, {"CodCalc = 1", "ad"}, {"codcalc=-3", "m"}, {"CodCalc = 0", ""},
+      {"CodCalc = 2", "bc"}, {"CodCalc = 1", "ad"},     {"codcalc=-3", "m"}, {"CodCalc = 0", ""},
       {"CodCalc = 7", ""},   {"  CodCalc =  1 ", "ad"}, {"", "bacnmd"}};
   for (auto [filter, expected] : cases) {
     ds.setFiltered(false);
@@ -93,10 +93,8 @@ struct IndexCase {
 TEST_F(Expressions, IndexSortsAndTiesKeepTheOrderOfTheRows) {
   const IndexCase cases[] = {
       {"CodCalc", false, "nmadbc"},  // null first; equal codes as the rows lie
-      {"CodCalc", true, "bcadmn"},
-      {"Nome", false, "abcdmn"},
-      {"Nome", true, "nmdcba"},
-      {"CodCalc;Nome", false, "nmadbc"},
+      {"CodCalc", true, "bcadmn"},  {"Nome", false, "abcdmn"},
+      {"Nome", true, "nmdcba"},     {"CodCalc;Nome", false, "nmadbc"},
   };
   for (const auto& c : cases) {
     ds.clearIndexDefs();
@@ -150,7 +148,8 @@ TEST(TextIndex, WordOrderOfWindows1252Text) {
   ClientDataSet ds("cds");
   Field& f = ds.addField({"T", FieldKind::String, 20});
   ds.createDataSet();
-  for (const char* text : {"azul", "A\xE7\xE3o", "abc", "Zebra", "a\xE7\xE3o", "10", "9", "-x", "\xC9ter", "eta"}) {
+  for (const char* text :
+       {"azul", "A\xE7\xE3o", "abc", "Zebra", "a\xE7\xE3o", "10", "9", "-x", "\xC9ter", "eta"}) {
     ds.append();
     f.setString(text);
     ds.post();
@@ -159,8 +158,8 @@ TEST(TextIndex, WordOrderOfWindows1252Text) {
   ds.setIndexName("ix");
   std::vector<std::string> order;
   for (ds.first(); !ds.eof(); ds.next()) order.push_back(f.asString());
-  EXPECT_EQ(order, (std::vector<std::string>{"-x", "10", "9", "abc", "a\xE7\xE3o", "A\xE7\xE3o", "azul", "eta",
-                                             "\xC9ter", "Zebra"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"-x", "10", "9", "abc", "a\xE7\xE3o", "A\xE7\xE3o", "azul",
+                                             "eta", "\xC9ter", "Zebra"}));
 }
 
 }  // namespace

@@ -9,9 +9,12 @@ namespace {
 
 TEST(NumberText, ScaledValuesReadAndWritten) {
   const std::tuple<const char*, int, std::optional<std::int64_t>> reads[] = {
-      {"12,5", 4, 125000},  {"0,00005", 4, 1},      {"-0,00005", 4, -1}, {"0,00004", 4, 0},
-      {"1,23456E2", 4, 1234560}, {" 7 ", 2, 700}, {"1.5", 2, std::nullopt}, {"", 2, std::nullopt},
-      {"1,2,3", 2, std::nullopt}, {"99999999999999999999", 0, std::nullopt}, {"-9,995", 2, -1000}};
+      {"12,5", 4, 125000},        {"0,00005", 4, 1},
+      {"-0,00005", 4, -1},        {"0,00004", 4, 0},
+      {"1,23456E2", 4, 1234560},  {" 7 ", 2, 700},
+      {"1.5", 2, std::nullopt},   {"", 2, std::nullopt},
+      {"1,2,3", 2, std::nullopt}, {"99999999999999999999", 0, std::nullopt},
+      {"-9,995", 2, -1000}};
   for (auto [text, scale, expected] : reads) EXPECT_EQ(parseScaledText(text, scale), expected) << text;
 
   EXPECT_EQ(formatScaledFixed(125000, 4, 2), "12,50");

@@ -12,12 +12,16 @@ TEST(FillFromQuery, TakesColumnsAndRowsWithTheirTypes) {
   testlib::TestDatabase db;
   auto conn = db.connect();
   auto query = conn->openQuery(
-      "select cast(7 as smallint) as a, cast(12.50 as numeric(15,2)) as n, cast('Cora\xE7\xE3o' as varchar(8)) as s,"
-      " cast(null as integer) as z, cast('2024-02-29 13:05:07' as timestamp) as t, cast('2024-03-01' as date) as d,"
-      " cast(1.5 as double precision) as f, cast('a' || ascii_char(13) || ascii_char(10) || 'b' as blob sub_type text) as m,"
+      "select cast(7 as smallint) as a, cast(12.50 as numeric(15,2)) as n, cast('Cora\xE7\xE3o' as "
+      "varchar(8)) as s,"
+      " cast(null as integer) as z, cast('2024-02-29 13:05:07' as timestamp) as t, cast('2024-03-01' as "
+      "date) as d,"
+      " cast(1.5 as double precision) as f, cast('a' || ascii_char(13) || ascii_char(10) || 'b' as blob "
+      "sub_type text) as m,"
       " 2 as a"
       " from rdb$database union all"
-      " select cast(1 as smallint), -0.05, '', 5, cast('2024-02-29 00:00:00' as timestamp), null, null, null, 3 from rdb$database");
+      " select cast(1 as smallint), -0.05, '', 5, cast('2024-02-29 00:00:00' as timestamp), null, null, "
+      "null, 3 from rdb$database");
   ClientDataSet ds("cdsItens");
   ds.fillFromQuery(*query);
   ASSERT_EQ(ds.fieldCount(), 9);

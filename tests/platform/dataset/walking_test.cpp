@@ -28,26 +28,38 @@ void run(ClientDataSet& ds, const std::string& script) {
       ds.insert();
       ds.field(0).setString(op.substr(1));
       ds.post();
-    } else if (op == "ins") ds.insert();
-    else if (op == "app") ds.append();
+    } else if (op == "ins")
+      ds.insert();
+    else if (op == "app")
+      ds.append();
     else if (op == "set") {
       std::string value;
       in >> value;
       ds.field(0).setString(value);
-    } else if (op == "post") ds.post();
-    else if (op == "cancel") ds.cancel();
-    else if (op == "edit") ds.edit();
-    else if (op == "del") ds.remove();
-    else if (op == "first") ds.first();
-    else if (op == "next") ds.next();
-    else if (op == "prior") ds.prior();
-    else if (op == "last") ds.last();
+    } else if (op == "post")
+      ds.post();
+    else if (op == "cancel")
+      ds.cancel();
+    else if (op == "edit")
+      ds.edit();
+    else if (op == "del")
+      ds.remove();
+    else if (op == "first")
+      ds.first();
+    else if (op == "next")
+      ds.next();
+    else if (op == "prior")
+      ds.prior();
+    else if (op == "last")
+      ds.last();
     else if (op == "idx") {
       ds.clearIndexDefs();
       ds.addIndexDef({"i", "Nome", false});
       ds.setIndexName("i");
-    } else if (op == "noidx") ds.setIndexName("");
-    else FAIL() << "unknown op " << op;
+    } else if (op == "noidx")
+      ds.setIndexName("");
+    else
+      FAIL() << "unknown op " << op;
   }
 }
 
@@ -58,7 +70,9 @@ struct InsertCase {
   const char* order;    // rows walked afterwards
 };
 
-void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.script; }
+void PrintTo(const InsertCase& c, std::ostream* os) {
+  *os << c.script;
+}
 
 class Inserting : public testing::TestWithParam<InsertCase> {};
 
@@ -73,22 +87,22 @@ TEST_P(Inserting, PutsTheRowWhereThePlatformDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Inserting,
-    testing::Values(
-        InsertCase{"IntoEmpty", "+a", "a", "a"},
-        InsertCase{"EachBeforeThePreviousOne", "+a +b +c", "c", "c,b,a"},
-        InsertCase{"BeforeTheFirst", "+a +b first +c", "c", "c,b,a"},
-        InsertCase{"BeforeTheLastAfterWalkingPastIt", "+a +b +c first next next next +d", "d", "c,b,d,a"},
-        InsertCase{"BeforeTheLastAfterLast", "+a +b last +c", "c", "b,c,a"},
-        InsertCase{"AppendGoesToTheEnd", "+a +b first app set c post", "c", "b,a,c"},
-        InsertCase{"WithAnIndexTakesItsPlaceInTheIndex", "+m +c idx first +k", "k", "c,k,m"},
-        InsertCase{"IndexOffShowsWhereItWasInserted", "+m +c idx first +k noidx", "k", "k,c,m"},
-        InsertCase{"UntouchedNewRowIsDroppedWhenMoving", "+a ins first", "a", "a"},
-        InsertCase{"MovingPostsTheNewRow", "+a ins set b first", "b", "b,a"},
-        InsertCase{"MovingPostsTheEdit", "+a +b first edit set z next", "a", "z,a"},
-        InsertCase{"CancelDropsTheEdit", "+a edit set z cancel", "a", "a"},
-        InsertCase{"EditOnEmptyStartsANewRow", "edit set x post", "x", "x"},
-        InsertCase{"DeleteMakesTheNextRowCurrent", "+a +b +c first next del", "a", "c,a"},
-        InsertCase{"DeleteOfTheLastMakesTheNewLastCurrent", "+a +b last del", "b", "b"}),
+    testing::Values(InsertCase{"IntoEmpty", "+a", "a", "a"},
+                    InsertCase{"EachBeforeThePreviousOne", "+a +b +c", "c", "c,b,a"},
+                    InsertCase{"BeforeTheFirst", "+a +b first +c", "c", "c,b,a"},
+                    InsertCase{"BeforeTheLastAfterWalkingPastIt", "+a +b +c first next next next +d", "d",
+                               "c,b,d,a"},
+                    InsertCase{"BeforeTheLastAfterLast", "+a +b last +c", "c", "b,c,a"},
+                    InsertCase{"AppendGoesToTheEnd", "+a +b first app set c post", "c", "b,a,c"},
+                    InsertCase{"WithAnIndexTakesItsPlaceInTheIndex", "+m +c idx first +k", "k", "c,k,m"},
+                    InsertCase{"IndexOffShowsWhereItWasInserted", "+m +c idx first +k noidx", "k", "k,c,m"},
+                    InsertCase{"UntouchedNewRowIsDroppedWhenMoving", "+a ins first", "a", "a"},
+                    InsertCase{"MovingPostsTheNewRow", "+a ins set b first", "b", "b,a"},
+                    InsertCase{"MovingPostsTheEdit", "+a +b first edit set z next", "a", "z,a"},
+                    InsertCase{"CancelDropsTheEdit", "+a edit set z cancel", "a", "a"},
+                    InsertCase{"EditOnEmptyStartsANewRow", "edit set x post", "x", "x"},
+                    InsertCase{"DeleteMakesTheNextRowCurrent", "+a +b +c first next del", "a", "c,a"},
+                    InsertCase{"DeleteOfTheLastMakesTheNewLastCurrent", "+a +b last del", "b", "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Walking, PastTheLastRowKeepsTheLastRowCurrent) {

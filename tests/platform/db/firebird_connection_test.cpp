@@ -33,11 +33,15 @@ TEST_F(FirebirdTest, TextPassesByteForByteInWindows1252) {
   for (int c = 0x20; c <= 0xFF; ++c)
     if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D && c != '\'') all += char(c);
   conn->execute("insert into lojas (codloja, nome) values (90, '" + all.substr(0, 60) + "')");
-  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)", {Param{std::int64_t(91)}, Param{all.substr(60, 60)}});
-  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)", {Param{std::int64_t(92)}, Param{all.substr(120, 60)}});
-  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)", {Param{std::int64_t(93)}, Param{all.substr(180)}});
+  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)",
+                  {Param{std::int64_t(91)}, Param{all.substr(60, 60)}});
+  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)",
+                  {Param{std::int64_t(92)}, Param{all.substr(120, 60)}});
+  conn->openQuery("insert into lojas (codloja, nome) values (?, ?)",
+                  {Param{std::int64_t(93)}, Param{all.substr(180)}});
   std::string back;
-  for (auto q = conn->openQuery("select nome from lojas where codloja >= 90 order by codloja"); !q->eof(); q->next())
+  for (auto q = conn->openQuery("select nome from lojas where codloja >= 90 order by codloja"); !q->eof();
+       q->next())
     back += q->field(0).asString();
   EXPECT_EQ(back, all);
 }
@@ -59,8 +63,8 @@ TEST_F(FirebirdTest, NumericIsExactAndShownWithDecimalComma) {
   };
   int key = 100;
   for (const auto& c : cases) {
-    conn->execute("insert into ositenspro (codos, numitem, valortotal) values (9, " + std::to_string(key++) + ", " +
-                  c.literal + ")");
+    conn->execute("insert into ositenspro (codos, numitem, valortotal) values (9, " + std::to_string(key++) +
+                  ", " + c.literal + ")");
     conn->openQuery("insert into ositenspro (codos, numitem, valortotal) values (9, ?, ?)",
                     {Param{std::int64_t(key++)}, Param{c.exact}});
   }
@@ -80,7 +84,8 @@ TEST_F(FirebirdTest, NumericIsExactAndShownWithDecimalComma) {
   // Sums of money stay exact: 0.1 added a thousand times is 100.
   conn->execute("delete from ositenspro where codos = 9");
   for (int i = 0; i < 1000; ++i)
-    conn->openQuery("insert into ositenspro (codos, numitem, valortotal) values (9, ?, 0.1)", {Param{std::int64_t(i)}});
+    conn->openQuery("insert into ositenspro (codos, numitem, valortotal) values (9, ?, 0.1)",
+                    {Param{std::int64_t(i)}});
   auto sum = conn->openQuery("select sum(valortotal) as total from ositenspro where codos = 9");
   EXPECT_EQ(sum->fieldByName("TOTAL").asDecimal(), (Decimal{1000000, 4}));
   EXPECT_EQ(sum->fieldByName("total").asString(), "100");
@@ -202,8 +207,10 @@ TEST_F(FirebirdTest, PreparedStatementsAreKeptBySqlText) {
   }
   EXPECT_EQ(fb->cachedStatementCount(), 1u);
   // The same text open twice at once: the second runs on a statement of its own.
-  auto outer = fb->openQuery("select codpro from produtos where codpro >= ? order by codpro", {Param{std::int64_t(6)}});
-  auto inner = fb->openQuery("select codpro from produtos where codpro >= ? order by codpro", {Param{std::int64_t(2)}});
+  auto outer = fb->openQuery("select codpro from produtos where codpro >= ? order by codpro",
+                             {Param{std::int64_t(6)}});
+  auto inner = fb->openQuery("select codpro from produtos where codpro >= ? order by codpro",
+                             {Param{std::int64_t(2)}});
   EXPECT_EQ(outer->field(0).asInteger(), 6);
   EXPECT_EQ(inner->field(0).asInteger(), 2);
   outer->next();

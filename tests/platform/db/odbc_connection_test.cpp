@@ -29,7 +29,8 @@ class OdbcTest : public ::testing::Test {
         "create table produtos (codpro integer primary key, codigo varchar(20), descricao varchar(160), "
         "preco numeric(15,4), peso double precision, observacao text, cadastro date)");
     conn->execute(
-        "insert into produtos values (1, 'NB-1001', 'Notebook A\xE7\xE3o', 3500.0000, 2.5, 'linha 1\r\nlinha 2', "
+        "insert into produtos values (1, 'NB-1001', 'Notebook A\xE7\xE3o', 3500.0000, 2.5, 'linha 1\r\nlinha "
+        "2', "
         "'2024-03-15')");
     conn->execute("insert into produtos values (2, 'MED-2002', 'Analg\xE9sico', 12.345, 0.1, null, null)");
   }
@@ -75,7 +76,8 @@ TEST_F(OdbcTest, TextPassesByteForByte) {
   std::string all;
   for (int c = 0x20; c <= 0xFF; ++c)
     if (c != '\'') all += char(c);
-  conn->openQuery("insert into produtos (codpro, observacao) values (?, ?)", {Param{std::int64_t(3)}, Param{all}});
+  conn->openQuery("insert into produtos (codpro, observacao) values (?, ?)",
+                  {Param{std::int64_t(3)}, Param{all}});
   conn->execute("insert into produtos (codpro, observacao) values (4, '" + all + "')");
   auto q = conn->openQuery("select observacao from produtos where codpro >= 3 order by codpro");
   EXPECT_EQ(q->field(0).asString(), all);
@@ -85,7 +87,8 @@ TEST_F(OdbcTest, TextPassesByteForByte) {
 
 TEST_F(OdbcTest, ParametersOfEachKindAndTheStatementCache) {
   const std::string insert = "insert into produtos (codpro, codigo, preco, peso) values (?, ?, ?, ?)";
-  conn->openQuery(insert, {Param{std::int64_t(10)}, Param{std::string("X-10")}, Param{Decimal{12345678, 4}}, Param{0.25}});
+  conn->openQuery(insert, {Param{std::int64_t(10)}, Param{std::string("X-10")}, Param{Decimal{12345678, 4}},
+                           Param{0.25}});
   conn->openQuery(insert, {Param{std::int64_t(11)}, Param{}, Param{}, Param{}});
   EXPECT_EQ(conn->cachedStatementCount(), 1u);
   auto q = conn->openQuery("select codigo, preco, peso from produtos where codpro >= ? order by codpro",

@@ -1,0 +1,52 @@
+// Exporting the rule set to the rule files and importing it from them.
+
+#include <vector>
+
+#include "configurator/rules/rule_names.h"
+#include "configurator/rules/rule_set.h"
+#include "platform/ui/message_box.h"
+
+namespace configurator {
+
+using platform::dataset::ClientDataSet;
+
+namespace {
+
+struct RuleFile {
+  ClientDataSet* dataSet;  // null: no such dataset in this rule set
+  const char* name;
+};
+
+// In the order in which they are written and read.
+std::vector<RuleFile> ruleFilesOf(RuleSet& rules) {
+  const RuleFiles& f = filesOf(rules.kind());
+  return {{&rules.cdsDecisoes(), f.decisoes},
+          {&rules.cdsTotais(), f.totais},
+          {&rules.cdsFormItens(), f.expressoes},
+          {&rules.cdsSql(), f.sql},
+          {rules.cdsSQLEXP(), f.sqlExp}};
+}
+
+}  // namespace
+
+bool RuleSet::exportRuleFiles() {
+  if (!platform::ui::confirm("Deseja mesmo salvar? Todos os dados anteriores ser\xE3o sobreescritos",
+                             "Confirma\xE7\xE3o", platform::ui::Answer::Yes))
+    return false;
+  const std::vector<RuleFile> files = ruleFilesOf(*this);
+  for (const RuleFile& file : files) {
+    ClientDataSet* ds = file.dataSet;
+    if (ds && (ds->state() == ClientDataSet::State::Edit || ds->state() == ClientDataSet::State::Insert))
+      ds->post();
+  }
+  for (const RuleFile& file : files)
+    if (file.dataSet) file.dataSet->saveToFile(ruleFolder_ + file.name);
+  return true;
+}
+
+void RuleSet::importRuleFiles() {
+  for (const RuleFile& file : ruleFilesOf(*this))
+    if (file.dataSet) file.dataSet->loadFromFile(ruleFolder_ + file.name);
+}
+
+}  // namespace configurator

@@ -1,0 +1,68 @@
+#include "configurator/rules/rule_set.h"
+
+#include "support/general.h"
+
+namespace configurator {
+
+using platform::dataset::ClientDataSet;
+using platform::dataset::FieldKind;
+
+namespace {
+
+void defineExpressions(ClientDataSet& ds) {
+  ds.addField({"CodCalc", FieldKind::Integer});
+  ds.addField({"Nome", FieldKind::String, 20});
+  ds.addField({"Os_item", FieldKind::Smallint});
+  ds.addField({"Campo", FieldKind::String, 60});
+  ds.addField({"Formula", FieldKind::String, 5000});
+  ds.addField({"Ordem", FieldKind::Integer});
+  ds.createDataSet();
+}
+
+void defineMemos(ClientDataSet& ds, std::initializer_list<const char*> names) {
+  for (const char* name : names) ds.addField({name, FieldKind::Memo});
+  ds.createDataSet();
+}
+
+}  // namespace
+
+RuleStorageError::RuleStorageError(std::string table, std::string serverMessage)
+    : std::runtime_error((table.empty() ? std::string("Erro ao gravar as regras")
+                                        : "Erro ao gravar as regras na tabela " + table) +
+                         " (nada foi gravado): " + serverMessage),
+      table_(std::move(table)),
+      serverMessage_(std::move(serverMessage)) {}
+
+RuleSet::RuleSet(RuleKind kind, platform::db::Connection& connection)
+    : RuleSet(kind, connection, support::PastaAplicacao() + "regrasNF/") {}
+
+RuleSet::RuleSet(RuleKind kind, platform::db::Connection& connection, std::string ruleFolder)
+    : kind_(kind), connection_(connection), ruleFolder_(std::move(ruleFolder)) {
+  cdsDecisoes_.addField({"CodDecisao", FieldKind::Integer});
+  cdsDecisoes_.addField({"Descricao", FieldKind::String, 250});
+  cdsDecisoes_.addField({"Regras", FieldKind::Memo});
+  cdsDecisoes_.addField({"CodCalc", FieldKind::Integer});
+  cdsDecisoes_.createDataSet();
+
+  cdsTotais_.addField({"CodCalc", FieldKind::Integer});
+  cdsTotais_.addField({"Nome", FieldKind::String, 20});
+  cdsTotais_.addField({"CampoOs", FieldKind::String, 60});
+  for (const char* name : {"CampoItem1", "CampoItem2", "CampoItem3", "CampoItem4"})
+    cdsTotais_.addField({name, FieldKind::String, 20});
+  cdsTotais_.createDataSet();
+
+  defineExpressions(cdsFormItens_);
+  defineExpressions(cdsSimuFormItens_);
+  defineMemos(cdsSql_, {"cmdMestre", "cmdItem", "cmdUpItem", "cmdUpMestre"});
+  if (kind == RuleKind::Product) {
+    cdsSQLEXP_ = std::make_unique<ClientDataSet>("cdsSQLEXP");
+    defineMemos(*cdsSQLEXP_, {"Mestre", "Item", "cmdUpItem", "cmdUpMestre"});
+  }
+  for (const char* name : {"auxItem1", "auxItem2", "auxItem3", "auxTotal1", "auxTotal2", "auxTotal3"})
+    cdsAuxValores_.addField({name, FieldKind::Currency});
+  cdsAuxValores_.createDataSet();
+}
+
+RuleSet::~RuleSet() = default;
+
+}  // namespace configurator

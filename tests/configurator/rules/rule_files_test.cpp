@@ -1,0 +1,230 @@
+// Exporting rule sets to the rule files and importing them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "configurator/rules/rule_set.h"
+#include "platform/ui/message_box.h"
+#include "tests/configurator/rules/rule_test_data.h"
+#include "tests/testlib/test_database.h"
+
+namespace configurator {
+namespace {
+
+using namespace configurator::testing;
+using platform::dataset::ClientDataSet;
+using platform::ui::Answer;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> fileNames(RuleKind kind) {
+  if (kind == RuleKind::Product)
+    return {"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml", "KovrelSql.xml",
+            "KovrelSqlEXP.xml"};
+  return {"KovrelDecisoesSERV.xml", "KovrelTotaisSERV.xml", "KovrelExpressoesSERV.xml", "KovrelSqlSERV.xml"};
+}
+
+class RuleFiles : public ::testing::TestWithParam<RuleKind> {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("kestrum_rules_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "regrasNF");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  RuleKind kind() const { return GetParam(); }
+  std::string ruleFolder() const { return (folder / "regrasNF").string() + "/"; }
+  std::vector<ClientDataSet*> exported(RuleSet& rules) const {
+    std::vector<ClientDataSet*> all = {&rules.cdsDecisoes(), &rules.cdsTotais(), &rules.cdsFormItens(),
+                                       &rules.cdsSql()};
+    if (rules.cdsSQLEXP()) all.push_back(rules.cdsSQLEXP());
+    return all;
+  }
+
+  fs::path folder;
+  testlib::TestDatabase db;
+  std::unique_ptr<platform::db::Connection> conn = db.connect();
+};
+
+TEST_P(RuleFiles, ExportThenImportRoundTrips) {
+  RuleSet rules(kind(), *conn, ruleFolder());
+  fillSample(rules);
+  platform::ui::MessageRecorder boxes;
+  boxes.queueAnswer(Answer::Yes);
+  ASSERT_TRUE(rules.exportRuleFiles());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Deseja mesmo salvar? Todos os dados anteriores ser\xE3o sobreescritos");
+  EXPECT_EQ(boxes.boxes()[0].caption, "Confirma\xE7\xE3o");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Question);
+  EXPECT_EQ(boxes.boxes()[0].buttons, platform::ui::Buttons::YesNo);
+
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(folder / "regrasNF"))
+    written.push_back(entry.path().filename());
+  std::vector<std::string> names = fileNames(kind());
+  std::sort(written.begin(), written.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(written, names);
+  // The texts are the Windows-1252 bytes with their line breaks, inside the attribute.
+  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[0]).find("Venda D&apos;\xE1gua"),
+            std::string::npos);
+  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[2]).find("O.VALOR\r\n\r\n\""),
+            std::string::npos);
+
+  RuleSet imported(kind(), *conn, ruleFolder());
+  appendRows(imported.cdsSimuFormItens(), {{"1", "fica", "2", "X", "1", "1"}});
+  imported.importRuleFiles();
+  auto a = exported(rules), b = exported(imported);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(rowsOf(*b[i]), rowsOf(*a[i])) << a[i]->name();
+  EXPECT_EQ(rowsOf(imported.cdsSimuFormItens()), (Rows{{"1", "fica", "2", "X", "1", "1"}}));
+
+  // Exporting what was imported writes the same bytes.
+  const std::string before = readFile(folder / "regrasNF" / fileNames(kind())[0]);
+  boxes.queueAnswer(Answer::Yes);
+  ASSERT_TRUE(imported.exportRuleFiles());
+  EXPECT_EQ(readFile(folder / "regrasNF" / fileNames(kind())[0]), before);
+}
+
+TEST_P(RuleFiles, AnsweringNoWritesNothingAndPostsNothing) {
+  RuleSet rules(kind(), *conn, ruleFolder());
+  fillSample(rules);
+  rules.cdsTotais().edit();
+  rules.cdsTotais().fieldByName("Nome").setString("pendente");
+  platform::ui::MessageRecorder boxes;
+  boxes.queueAnswer(Answer::No);
+  EXPECT_FALSE(rules.exportRuleFiles());
+  EXPECT_TRUE(fs::is_empty(folder / "regrasNF"));
+  EXPECT_EQ(rules.cdsTotais().state(), ClientDataSet::State::Edit);
+}
+
+TEST_P(RuleFiles, ExportPostsPendingEditsFirst) {
+  RuleSet rules(kind(), *conn, ruleFolder());
+  fillSample(rules);
+  rules.cdsDecisoes().insert();  // an untouched new row is posted as it stands
+  rules.cdsSql().edit();
+  rules.cdsSql().fieldByName("cmdItem").setString("pendente");
+  platform::ui::MessageRecorder boxes;
+  ASSERT_TRUE(rules.exportRuleFiles());  // the box's default answer is Yes
+  EXPECT_EQ(rules.cdsSql().state(), ClientDataSet::State::Browse);
+  RuleSet imported(kind(), *conn, ruleFolder());
+  imported.importRuleFiles();
+  EXPECT_EQ(imported.cdsDecisoes().recordCount(), 4);
+  EXPECT_EQ(imported.cdsSql().fieldByName("cmdItem").asString(), "pendente");
+}
+
+TEST_P(RuleFiles, ExportWithoutTheRuleFolderFails) {
+  RuleSet rules(kind(), *conn, (folder / "missing").string() + "/");
+  platform::ui::MessageRecorder boxes;
+  EXPECT_THROW(rules.exportRuleFiles(), platform::dataset::FileError);
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_P(RuleFiles, AMissingFileLeavesItsDatasetClosed) {
+  RuleSet source(kind(), *conn, ruleFolder());
+  fillSample(source);
+  platform::ui::MessageRecorder boxes;
+  ASSERT_TRUE(source.exportRuleFiles());
+  source.GravaRegrasBanco();
+  fs::remove(folder / "regrasNF" / fileNames(kind())[1]);  // the totalizers
+
+  RuleSet rules(kind(), *conn, ruleFolder());
+  appendRows(rules.cdsTotais(), {{"1", "velho", "", "", "", "", ""}});
+  appendRows(rules.cdsFormItens(), {{"1", "velha", "2", "X", "1", "1"}});
+  try {
+    rules.importRuleFiles();
+    FAIL() << "the import reported success";
+  } catch (const platform::dataset::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(fileNames(kind())[1]), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), rowsOf(source.cdsDecisoes()));                 // loaded before
+  EXPECT_FALSE(rules.cdsTotais().active());                                             // closed, no rows
+  EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"1", "velha", "2", "X", "1", "1"}}));  // not reached
+
+  // Storing skips the closed dataset but still clears its table; loading refuses it.
+  rules.GravaRegrasBanco();
+  const std::string totals = table(kind(), "NFTOTALIZA");
+  EXPECT_EQ(serverRows(*conn, "select count(*) from " + totals), Rows{{"0"}});
+  EXPECT_THROW(rules.ObtemRegrasBanco(), platform::dataset::DataSetError);
+}
+
+TEST_P(RuleFiles, ImportsFilesAsThePlatformWritesThem) {
+  // Filled by inserts and never merged: every row carries its change-log state.
+  const std::string header =
+      "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  writeFile(
+      folder / "regrasNF" / fileNames(kind())[0],
+      header +
+          "<FIELD attrname=\"CodDecisao\" fieldtype=\"i4\"/><FIELD attrname=\"Descricao\" "
+          "fieldtype=\"string\" "
+          "WIDTH=\"250\"/><FIELD attrname=\"Regras\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD "
+          "attrname=\"CodCalc\" fieldtype=\"i4\"/></FIELDS><PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/></METADATA>"
+          "<ROWDATA><ROW RowState=\"4\" CodDecisao=\"2\" Descricao=\"Revenda\" Regras=\"I.TIPO = 2\r\nand "
+          "O.UF = "
+          "&apos;SP&apos;\" CodCalc=\"2\"/><ROW RowState=\"4\" CodDecisao=\"1\" Descricao=\"Consumo\" "
+          "Regras=\"I.TIPO = 1\" CodCalc=\"1\"/></ROWDATA></DATAPACKET>");
+  writeFile(
+      folder / "regrasNF" / fileNames(kind())[1],
+      header +
+          "<FIELD attrname=\"CodCalc\" fieldtype=\"i4\"/><FIELD attrname=\"Nome\" fieldtype=\"string\" "
+          "WIDTH=\"20\"/><FIELD attrname=\"CampoOs\" fieldtype=\"string\" WIDTH=\"60\"/><FIELD "
+          "attrname=\"CampoItem1\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem2\" "
+          "fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"CampoItem3\" fieldtype=\"string\" "
+          "WIDTH=\"20\"/>"
+          "<FIELD attrname=\"CampoItem4\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS><PARAMS/></METADATA>"
+          "<ROWDATA></ROWDATA></DATAPACKET>");
+  writeFile(folder / "regrasNF" / fileNames(kind())[2],
+            header +
+                "<FIELD attrname=\"CodCalc\" fieldtype=\"i4\"/><FIELD attrname=\"Nome\" fieldtype=\"string\" "
+                "WIDTH=\"20\"/><FIELD attrname=\"Os_item\" fieldtype=\"i2\"/><FIELD attrname=\"Campo\" "
+                "fieldtype=\"string\" WIDTH=\"60\"/><FIELD attrname=\"Formula\" fieldtype=\"string\" "
+                "WIDTH=\"5000\"/>"
+                "<FIELD attrname=\"Ordem\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW "
+                "CodCalc=\"2\" "
+                "Nome=\"ICMS\" Os_item=\"2\" Campo=\"VALORICMS\" Formula=\"I.BASE * 0.18\" Ordem=\"1\"/>"
+                "</ROWDATA></DATAPACKET>");
+  for (std::size_t i = 3; i < fileNames(kind()).size(); ++i) {
+    const bool exp = i == 4;
+    writeFile(
+        folder / "regrasNF" / fileNames(kind())[i],
+        header + "<FIELD attrname=\"" + (exp ? "Mestre" : "cmdMestre") +
+            "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"" + (exp ? "Item" : "cmdItem") +
+            "\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpItem\" fieldtype=\"bin.hex\" "
+            "SUBTYPE=\"Text\"/><FIELD attrname=\"cmdUpMestre\" fieldtype=\"bin.hex\" "
+            "SUBTYPE=\"Text\"/></FIELDS>"
+            "<PARAMS/></METADATA><ROWDATA><ROW " +
+            (exp ? "Mestre" : "cmdMestre") + "=\"select *\r\nfrom os\"/></ROWDATA></DATAPACKET>");
+  }
+  RuleSet rules(kind(), *conn, ruleFolder());
+  rules.importRuleFiles();
+  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), (Rows{{"2", "Revenda", "I.TIPO = 2\r\nand O.UF = 'SP'", "2"},
+                                               {"1", "Consumo", "I.TIPO = 1", "1"}}));
+  EXPECT_TRUE(rules.cdsTotais().isEmpty());
+  EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"2", "ICMS", "2", "VALORICMS", "I.BASE * 0.18", "1"}}));
+  EXPECT_EQ(rowsOf(rules.cdsSql()), (Rows{{"select *\r\nfrom os", "", "", ""}}));
+  if (kind() == RuleKind::Product) {
+    EXPECT_EQ(rowsOf(*rules.cdsSQLEXP()), (Rows{{"select *\r\nfrom os", "", "", ""}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RuleFiles, ::testing::Values(RuleKind::Product, RuleKind::Services),
+                         [](const auto& info) {
+                           return info.param == RuleKind::Product ? "Product" : "Services";
+                         });
+
+}  // namespace
+}  // namespace configurator
