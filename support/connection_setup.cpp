@@ -1,5 +1,6 @@
 #include "support/connection_setup.h"
 
+#include "support/general.h"
 #include "support/settings.h"
 
 namespace support {
@@ -77,7 +78,7 @@ bool connectFromSettingsIn(SqlConnection& connection, const std::string& folder)
 }
 
 bool ConectaBanco(SqlConnection& connection) {
-  return connectFromSettingsIn(connection, detail::executableFolder());
+  return connectFromSettingsIn(connection, PastaAplicacao());
 }
 
 }  // namespace support

@@ -1,9 +1,6 @@
 #include "support/settings.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "support/general.h"
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
@@ -19,15 +16,6 @@ std::string trimmedBlanks(const std::string& s) {
 
 }  // namespace
 
-namespace detail {
-std::string executableFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "./";
-  return exe.parent_path().string() + "/";
-}
-}  // namespace detail
-
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
                       bool& sqlServer) {
   const IniFile ini(folder + "tarmelinconf.ini");
@@ -42,7 +30,7 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
 }
 
 void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha, bool& sqlServer) {
-  readSettingsFrom(detail::executableFolder(), host, caminho, senha, sqlServer);
+  readSettingsFrom(PastaAplicacao(), host, caminho, senha, sqlServer);
 }
 
 }  // namespace support

@@ -17,9 +17,4 @@ void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha,
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
                       bool& sqlServer);
 
-namespace detail {
-// Folder of the running executable, ending with "/".
-std::string executableFolder();
-}  // namespace detail
-
 }  // namespace support

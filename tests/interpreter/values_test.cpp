@@ -186,8 +186,10 @@ TEST(Values, AssignValueCopiesRecordFieldsAndRefusesArrays) {
 TEST(Values, NumbersAndBooleansNeverAllocateAndStringsAreShared) {
   const Variant text = Variant::FromString("a text longer than any small-string buffer would hold");
   Variant dest;
-  const long before = g_allocations.load();
-  for (int i = 0; i < 100; ++i) {
+  long before = 0;
+  // The first turn may set up process-wide tables once; the turns after it must not allocate.
+  for (int i = -1; i < 100; ++i) {
+    if (i == 0) before = g_allocations.load();
     AssignValue(dest, Variant::FromInteger(i));
     AssignValue(dest, ConvertForAssignment(Variant::FromDouble(i + 0.5), pv::varCurrency));
     AssignValue(dest, ConvertToType(Variant::FromBoolean(i % 2 == 0), pv::varInteger));

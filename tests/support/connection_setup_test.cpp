@@ -2,9 +2,12 @@
 // loopback, and the SQL Server profile through FreeTDS with no server.
 #include "support/connection_setup.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +23,17 @@ namespace {
 using platform::db::SqlConnection;
 
 const char kKeyText[] = "000102030405060708090a0b0c0d0e0f";
+
+bool firebirdServerListening() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(3050);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool open = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return open;
+}
 
 TEST(ConnectionProfiles, SqlServerProfileExactly) {
   SqlConnection c;
@@ -129,7 +143,8 @@ TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
       getenv("KESTRUM_FIREBIRD_DIR") ? getenv("KESTRUM_FIREBIRD_DIR") : "/tmp/kestrum-firebird";
   std::ifstream passwordFile(stateDir + "/sysdba.password");
   std::string password;
-  if (!(passwordFile >> password)) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+  if (!firebirdServerListening()) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+  ASSERT_TRUE(passwordFile >> password) << "a server listens, but not the one scripts/firebird-server starts";
 
   testlib::TestDatabase db;
   if (geteuid() == 0) {
