@@ -2,7 +2,7 @@
 
 #include "support/strings.h"
 
-namespace rules {
+namespace configurator {
 
 FormulaTemplate::FormulaTemplate(std::string_view formula) {
   // The text gets one blank at its end, so that every reference is ended by a blank.
@@ -79,4 +79,4 @@ std::string MontaTextoFormula(std::string_view formula) {
   return text;
 }
 
-}  // namespace rules
+}  // namespace configurator

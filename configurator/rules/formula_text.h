@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rules {
+namespace configurator {
 
 // A decision or formula text cut once into literal text and field references, so that writing the
 // values of another item in only walks the pieces.
@@ -49,4 +49,4 @@ std::string MontaTextoDecisao(std::string_view condition);
 // The unit run for one formula, the formula already translated.
 std::string MontaTextoFormula(std::string_view formula);
 
-}  // namespace rules
+}  // namespace configurator

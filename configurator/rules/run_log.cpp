@@ -10,7 +10,7 @@
 
 #include "support/general.h"
 
-namespace rules {
+namespace configurator {
 
 std::string CarimboDeTempo(std::chrono::system_clock::time_point when) {
   const std::time_t t = std::chrono::system_clock::to_time_t(when);
@@ -48,7 +48,12 @@ void RunLog::add(std::string_view text) {
 
 std::string RunLog::save(const std::string& pasta) const {
   if (LogDesligado(pasta) || !VerificaPastaRegras("LogNF", pasta)) return {};
-  const std::string path = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo() + ".log";
+  // Two runs in the same second would share a name; the later one gets a number instead of
+  // replacing the earlier log.
+  const std::string base = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo();
+  std::string path = base + ".log";
+  std::error_code error;
+  for (int n = 2; std::filesystem::exists(path, error); ++n) path = base + "_" + std::to_string(n) + ".log";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return {};
   for (const std::string& line : lines_) out << line << "\r\n";
@@ -64,4 +69,4 @@ bool AcrescentaAoLog(const std::string& path, std::string_view text) {
   return static_cast<bool>(out);
 }
 
-}  // namespace rules
+}  // namespace configurator

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rules {
+namespace configurator {
 
 // "DD_MM_YYYY_HH_NN_SS" in local time.
 std::string CarimboDeTempo(std::chrono::system_clock::time_point when);
@@ -26,8 +26,8 @@ class RunLog {
   const std::vector<std::string>& lines() const { return lines_; }
 
   // Writes the file "Log_RegrasNF_<time stamp>.log" (lines ended by CR LF) and returns its path;
-  // returns the empty text when the log is switched off or its folder cannot be made. A file of
-  // the same name is replaced.
+  // returns the empty text when the log is switched off or its folder cannot be made. When a log
+  // of that second exists already, the name ends in "_2.log", "_3.log", ... instead.
   std::string save(const std::string& pasta) const;
 
  private:
@@ -40,4 +40,4 @@ bool LogDesligado(const std::string& pasta);
 // Adds one "<time stamp>-<text>" line at the end of a saved run log. False when it cannot.
 bool AcrescentaAoLog(const std::string& path, std::string_view text);
 
-}  // namespace rules
+}  // namespace configurator

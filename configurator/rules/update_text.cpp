@@ -3,7 +3,7 @@
 #include "configurator/rules/formula_text.h"
 #include "support/strings.h"
 
-namespace rules {
+namespace configurator {
 
 namespace {
 constexpr std::string_view kListStart = "/*<LISTA>*/";
@@ -51,4 +51,4 @@ std::string TrocaMarcador(std::string_view statement, std::string_view marker, s
   return support::SubstituiTexto(statement, marker, value);
 }
 
-}  // namespace rules
+}  // namespace configurator

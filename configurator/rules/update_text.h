@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rules {
+namespace configurator {
 
 // The lines of a text as a string list reads them: a line ends at CR LF, CR or LF, and a line
 // break at the very end starts no further line.
@@ -37,4 +37,4 @@ class UpdateTemplate {
 // Replaces every occurrence of a fixed placeholder (":COD", ":CDOS", ":NUMITEM").
 std::string TrocaMarcador(std::string_view statement, std::string_view marker, std::string_view value);
 
-}  // namespace rules
+}  // namespace configurator

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-using namespace rules;
+using namespace configurator;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace rules;
+using namespace configurator;
 
 namespace {
 
