@@ -14,6 +14,22 @@ namespace interpreter {
 
 namespace pv = platform::variant;
 
+namespace {
+
+ScriptDataTypeRef SimpleDataType(VarType code) {
+  // A simple data type is only its code and never changes: one shared instance per code of the
+  // simple type names serves every declaration of every interpreter.
+  static const ScriptDataTypeRef kShared[] = {
+      MakeSimpleDataType(pv::varEmpty),   MakeSimpleDataType(pv::varSmallint), MakeSimpleDataType(pv::varInteger),
+      MakeSimpleDataType(pv::varDouble),  MakeSimpleDataType(pv::varDate),     MakeSimpleDataType(pv::varBoolean),
+      MakeSimpleDataType(pv::varVariant), MakeSimpleDataType(pv::varByte),     MakeSimpleDataType(pv::varString)};
+  for (const ScriptDataTypeRef& shared : kShared)
+    if (shared->TypeCode() == code) return shared;
+  return MakeSimpleDataType(code);
+}
+
+}  // namespace
+
 void TScriptFunction::DeclareVarSection(TDeclareCallback callback, void* target) {
   for (;;) {
     DeclNames.clear();
@@ -54,7 +70,7 @@ void TScriptFunction::DeclareConstSection(TDeclareCallback callback, void* targe
     FetchNextToken();
     Variant value;
     EvaluateExpression(value);
-    callback(target, CurrentUnitName, name, std::string(), 0, value, MakeSimpleDataType(value.Type()));
+    callback(target, CurrentUnitName, name, std::string(), 0, value, SimpleDataType(value.Type()));
     if (CurrentKind != Semicolon) RaiseExpected("';'");
     FetchNextToken();
     PushBackToken();
@@ -84,7 +100,7 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
     if (record_type) {
       data_type = std::make_shared<TScriptRecordDataType>(std::move(record_type));
     } else {
-      data_type = MakeSimpleDataType(VarTypeOfTypeName(name));
+      data_type = SimpleDataType(VarTypeOfTypeName(name));
     }
     return;
   }

@@ -146,10 +146,15 @@ void TScriptExpression::ClimbOperators(TokenKind enclosing_kind, Variant& result
       case StringConst:
       case KwFalse:
       case KwTrue:
-        result = TokenValue;
         if (kind == Identifier) {
           CurrentArgs->Clear();
+          result.Clear();
+          stopped_at_target_ = false;
           EvaluateIdentifier(nullptr, 0, result);
+          // An assignment target is not evaluated: the expression yields its name.
+          if (stopped_at_target_) result = Variant::FromString(TokenValueText());
+        } else {
+          result = TokenValue;
         }
         FetchNextToken();
         if (IsOperandKind(CurrentKind)) RaiseInterpreterError(errc::MissingOperator, CurrentPosition());

@@ -52,7 +52,12 @@ void TScriptFunction::SaveParserState() {
   if (state_top_ >= kMaxSavedStates - 1) RaiseInterpreterError(errc::InternalError, -1, std::string());
   TParserState& state = ParserStateStack[++state_top_];
   state.Position = CurrentPosition();
-  state.TokenValue = TokenValue;
+  state.TokenValueIsName = token_value_is_name_;
+  if (token_value_is_name_) {
+    state.TokenName = token_name_;
+  } else {
+    state.TokenValue = TokenValue;
+  }
   state.Kind = CurrentKind;
   state.PreviousKind = PreviousKind;
   state.PushedBack = PushedBack;
@@ -63,7 +68,12 @@ void TScriptFunction::RestoreParserState() {
   if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, std::string());
   TParserState& state = ParserStateStack[state_top_--];
   GotoPosition(state.Position);
-  TokenValue = std::move(state.TokenValue);
+  token_value_is_name_ = state.TokenValueIsName;
+  if (token_value_is_name_) {
+    token_name_.swap(state.TokenName);
+  } else {
+    TokenValue = std::move(state.TokenValue);
+  }
   CurrentKind = state.Kind;
   PreviousKind = state.PreviousKind;
   PushedBack = state.PushedBack;
@@ -106,6 +116,8 @@ void TScriptFunction::OpenFunctionScope(const TScriptFunctionDesc* desc) {
       caller.ArgTypes = desc->ParamTypes;
       // A call by name may give more arguments than the function declares; they have no parameter.
       if (caller.ArgCount > desc->ParamCount) RaiseInterpreterError(errc::TooManyParameters, -1);
+      if (scope->ParamNames.size() < static_cast<std::size_t>(caller.ArgCount))
+        scope->ParamNames.resize(static_cast<std::size_t>(caller.ArgCount));
       for (int i = 0; i < caller.ArgCount; ++i) {
         const VarType code = desc->ParamTypes[i];
         scope->ParamNames[i] = desc->ParamNames[i];
@@ -133,13 +145,13 @@ void TScriptFunction::OpenFunctionScope(const TScriptFunctionDesc* desc) {
     RemoveScope();
     throw;
   }
-  scope->BodyArgs = AcquireArgs();
+  scope->BodyArgs = arg_blocks_.Acquire();
   CurrentArgs = scope->BodyArgs;
 }
 
 void TScriptFunction::FinishScope() {
   Scope* scope = CurrentScope;
-  ReleaseArgs(scope->BodyArgs);
+  arg_blocks_.Release(scope->BodyArgs);
   scope->BodyArgs = nullptr;
   CurrentArgs = scope->CallerArgs;
   TScriptArgs& caller = *CurrentArgs;
@@ -163,7 +175,7 @@ void TScriptFunction::FinishScope() {
 void TScriptFunction::RemoveScope() {
   Scope* scope = scopes_[--scope_depth_].get();
   if (scope->BodyArgs != nullptr) {
-    ReleaseArgs(scope->BodyArgs);
+    arg_blocks_.Release(scope->BodyArgs);
     scope->BodyArgs = nullptr;
   }
   if (scope->CallerArgs != nullptr) CurrentArgs = scope->CallerArgs;
