@@ -94,15 +94,15 @@ std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& maste
 
   const UpdateTemplate mestre(upMestre);
   std::string statement = mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
-  statement = support::SubstituiTexto(statement, ":COD", numero);
+  statement = TrocaMarcador(statement, ":COD", numero);
   run(statement, false);
 
   const UpdateTemplate item(upItem);
   for (items.first(); !items.eof(); items.next()) {
     statement = item.fill([&](const std::string& field) { return items.fieldByName(field).asString(); });
     // The item's keys go in as they read, without the comma replacement.
-    statement = support::SubstituiTexto(statement, ":CDOS", TextoDoValor(textOf(items, keyField), false));
-    statement = support::SubstituiTexto(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
+    statement = TrocaMarcador(statement, ":CDOS", TextoDoValor(textOf(items, keyField), false));
+    statement = TrocaMarcador(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
     run(statement, logBeforeExecute);
   }
   return log.save(pasta_);

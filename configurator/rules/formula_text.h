@@ -2,6 +2,7 @@
 // The source texts that the rule engine hands to the interpreter: a decision or formula with the
 // current field values written in place of its references, and the two unit templates around it.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ class FormulaTemplate {
     bool hasReference = false;
     Source source = Source::Items;
     std::string field;
+    // Where the field was found last, for a caller that knows the fields have not changed since.
+    mutable const void* foundIn = nullptr;
+    mutable int foundAt = -1;
+    mutable std::uint64_t foundEpoch = 0;
   };
 
   explicit FormulaTemplate(std::string_view formula);
@@ -33,6 +38,17 @@ class FormulaTemplate {
   // exception from `valueOf` (an unknown field) leaves at once, as the translation stops there.
   using ValueOf = std::function<std::string(Source, const std::string& field)>;
   std::string translate(const ValueOf& valueOf) const;
+
+  // The same with `valueOf(piece)` called for each piece that holds a reference.
+  template <class F>
+  std::string translatePieces(F&& valueOf) const {
+    std::string out;
+    for (const Piece& piece : pieces_) {
+      out += piece.literal;
+      if (piece.hasReference) out += valueOf(piece);
+    }
+    return out;
+  }
 
  private:
   std::vector<Piece> pieces_;

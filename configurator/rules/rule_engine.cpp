@@ -79,37 +79,60 @@ const FormulaTemplate& RuleEngine::templateOf(const std::string& formula) {
   return it->second;
 }
 
+std::string RuleEngine::valueOf(const FormulaTemplate::Piece& piece, ClientDataSet& items, ClientDataSet& master) {
+  ClientDataSet& dataSet = piece.source == FormulaTemplate::Source::Items ? items : master;
+  const platform::dataset::Field* field = nullptr;
+  if (calculating_ && piece.foundIn == &dataSet && piece.foundEpoch == fieldEpoch_) {
+    field = &dataSet.field(piece.foundAt);
+  } else {
+    field = &dataSet.fieldByName(piece.field);
+    piece.foundIn = &dataSet;
+    piece.foundAt = field->index();
+    piece.foundEpoch = fieldEpoch_;
+  }
+  return field->isNull() ? std::string("0") : TextoDoValor(field->asString());
+}
+
 std::string RuleEngine::TraduzFormula(std::string_view formula, ClientDataSet& items, ClientDataSet& master) {
-  auto valueOf = [&](FormulaTemplate::Source source, const std::string& name) {
-    const auto& field = (source == FormulaTemplate::Source::Items ? items : master).fieldByName(name);
-    return field.isNull() ? std::string("0") : TextoDoValor(field.asString());
-  };
-  if (!options_.cache) return FormulaTemplate(formula).translate(valueOf);
-  return templateOf(std::string(formula)).translate(valueOf);
+  auto value = [&](const FormulaTemplate::Piece& piece) { return valueOf(piece, items, master); };
+  if (!options_.cache) return FormulaTemplate(formula).translatePieces(value);
+  return templateOf(std::string(formula)).translatePieces(value);
+}
+
+const std::string& RuleEngine::edUltDecisao() const {
+  if (!ultimaDecisaoPronta_) {
+    ultimaDecisao_ = MontaTextoDecisao(ultimaCondicao_);
+    ultimaDecisaoPronta_ = true;
+  }
+  return ultimaDecisao_;
+}
+
+void RuleEngine::setUltimaDecisao(std::string condition) {
+  ultimaCondicao_ = std::move(condition);
+  ultimaDecisaoPronta_ = false;
+  if (onUltimaDecisao) onUltimaDecisao(edUltDecisao());
 }
 
 void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
   pendingOutcome_ = nullptr;
   pendingKey_.reset();
   std::string condition = TraduzFormula(textOf(cdsDecisoes_, "Regras"), items, master);
-  std::string text = MontaTextoDecisao(condition);
   if (options_.cache) {
     auto found = decisions_.find(condition);
     if (found != decisions_.end()) {
       // The same text compiled before, so it compiles again: only its outcome is needed.
       ++counters_.decisionsFromCache;
       pendingOutcome_ = &found->second;
-      ultimaDecisao_ = std::move(text);
-      if (onUltimaDecisao) onUltimaDecisao(ultimaDecisao_);
+      setUltimaDecisao(std::move(condition));
       return;
     }
   }
+  const std::string text = MontaTextoDecisao(condition);
   FInterpretador->SetSourceText(text);
   FInterpretador->CompileUnit();
   ++counters_.decisionsCompiled;
-  if (options_.cache && TextoAutocontido(text)) pendingKey_ = std::move(condition);
-  ultimaDecisao_ = std::move(text);
-  if (onUltimaDecisao) onUltimaDecisao(ultimaDecisao_);
+  if (options_.cache && TextoAutocontido(text)) pendingKey_ = condition;
+  setUltimaDecisao(std::move(condition));
 }
 
 void RuleEngine::showDecisionError(const std::string& message) {
@@ -236,8 +259,15 @@ void RuleEngine::AplicaTotalizadores(int /*code*/, ClientDataSet& target, Client
 }
 
 void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
-  // Outcomes are kept for one document at a time, which bounds what they hold.
+  // Outcomes are kept for one document at a time, which bounds what they hold. The documents'
+  // fields stay as they are until the calculation ends, so their positions are kept meanwhile.
   clearCache();
+  ++fieldEpoch_;
+  calculating_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{calculating_};
   {
     ControlsDisabled suspended(items);
     for (items.first(); !items.eof(); items.next()) {

@@ -72,7 +72,7 @@ class RuleEngine {
   void Simula(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
 
   // The "Ultima Decisao" text: the last decision unit that compiled.
-  const std::string& edUltDecisao() const { return ultimaDecisao_; }
+  const std::string& edUltDecisao() const;
   // Told whenever that text changes (a view shows it).
   std::function<void(const std::string&)> onUltimaDecisao;
 
@@ -89,6 +89,9 @@ class RuleEngine {
   };
 
   const FormulaTemplate& templateOf(const std::string& formula);
+  std::string valueOf(const FormulaTemplate::Piece& piece, platform::dataset::ClientDataSet& items,
+                      platform::dataset::ClientDataSet& master);
+  void setUltimaDecisao(std::string condition);
   void showDecisionError(const std::string& message);
 
   platform::dataset::ClientDataSet& cdsDecisoes_;
@@ -99,7 +102,13 @@ class RuleEngine {
   EngineCounters counters_;
 
   std::unique_ptr<interpreter::TScriptFm> FInterpretador;
-  std::string ultimaDecisao_;
+  // The condition of the last decision unit that compiled; its text is made when it is asked for.
+  std::string ultimaCondicao_;
+  mutable std::string ultimaDecisao_;
+  mutable bool ultimaDecisaoPronta_ = true;
+  // Field positions found while the fields stay as they are: during one calculation.
+  std::uint64_t fieldEpoch_ = 1;
+  bool calculating_ = false;
 
   std::unordered_map<std::string, FormulaTemplate> templates_;
   std::unordered_map<std::string, DecisionOutcome> decisions_;

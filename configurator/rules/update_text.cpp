@@ -43,12 +43,25 @@ UpdateTemplate::UpdateTemplate(std::string_view updateText) {
 std::string UpdateTemplate::fill(const FieldText& fieldText) const {
   std::string s = statement_;
   for (std::size_t n = 0; n < placeholders_.size(); ++n)
-    s = support::SubstituiTexto(s, placeholders_[n], TextoDoValor(fieldText(fields_[n])));
+    s = TrocaMarcador(s, placeholders_[n], TextoDoValor(fieldText(fields_[n])));
   return s;
 }
 
 std::string TrocaMarcador(std::string_view statement, std::string_view marker, std::string_view value) {
-  return support::SubstituiTexto(statement, marker, value);
+  // A value that shares no character with the placeholder cannot form a new occurrence with the
+  // text around it, so one pass from left to right gives what replacing again from the start
+  // gives. Any other value (the empty text too, which joins its neighbours) takes the full way.
+  if (marker.empty() || value.empty() || value.find_first_of(marker) != std::string_view::npos)
+    return support::SubstituiTexto(statement, marker, value);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = statement.find(marker); at != std::string_view::npos; at = statement.find(marker, from)) {
+    out.append(statement.substr(from, at - from));
+    out.append(value);
+    from = at + marker.size();
+  }
+  out.append(statement.substr(from));
+  return out;
 }
 
 }  // namespace configurator

@@ -34,7 +34,9 @@ class UpdateTemplate {
   std::vector<std::string> fields_;
 };
 
-// Replaces every occurrence of a fixed placeholder (":COD", ":CDOS", ":NUMITEM").
+// Replaces a placeholder as SubstituiTexto does (again from the start after each replacement, so
+// a replacement that forms a new occurrence with its neighbours is replaced too), in one pass when
+// that gives the same text.
 std::string TrocaMarcador(std::string_view statement, std::string_view marker, std::string_view value);
 
 }  // namespace configurator

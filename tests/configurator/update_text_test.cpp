@@ -1,7 +1,9 @@
 #include "configurator/rules/update_text.h"
+#include "support/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -58,4 +60,37 @@ TEST(UpdateTemplate, LinesOfAText) {
   EXPECT_EQ(LinhasDoTexto("\r\n"), std::vector<std::string>{""});
   EXPECT_EQ(LinhasDoTexto("a\r\nb"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(LinhasDoTexto("a\n\rb\r"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// The one-pass replacement must give exactly what replacing again from the start gives, also where
+// a replacement joins its neighbours into a new occurrence.
+TEST(UpdateTemplate, FixedPlaceholderReplacementMatchesReplaceAll) {
+  const std::string alphabet = ":AB1";
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  auto word = [&](std::size_t maxLength) {
+    std::string w;
+    for (std::size_t n = next() % (maxLength + 1); n > 0; --n) w += alphabet[next() % alphabet.size()];
+    return w;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = word(12), marker = word(3), value = word(3);
+    std::string expected, actual;
+    bool expectedThrows = false, actualThrows = false;
+    try {
+      expected = support::SubstituiTexto(text, marker, value);
+    } catch (const support::EndlessReplacement&) {
+      expectedThrows = true;
+    }
+    try {
+      actual = TrocaMarcador(text, marker, value);
+    } catch (const support::EndlessReplacement&) {
+      actualThrows = true;
+    }
+    ASSERT_EQ(actualThrows, expectedThrows) << text << " / " << marker << " / " << value;
+    ASSERT_EQ(actual, expected) << text << " / " << marker << " / " << value;
+  }
 }
