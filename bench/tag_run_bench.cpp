@@ -37,9 +37,10 @@ std::vector<Decision> decisions() {
   for (int n = 0; n < 17; ++n) {
     const int product = 1 + n % 7;
     const int cfop = n % 2 == 0 ? 6102 : 6403;
-    d.push_back({n % 2 == 0 ? 30 : 40, "Interestadual " + std::to_string(cfop) + " produto " + std::to_string(product),
-                 "(O.mesmauf = 0) and (I.cfop = " + std::to_string(cfop) + ") and (I.codpro = " +
-                     std::to_string(product) + ") and (O.fisjur = 2)"});
+    d.push_back({n % 2 == 0 ? 30 : 40,
+                 "Interestadual " + std::to_string(cfop) + " produto " + std::to_string(product),
+                 "(O.mesmauf = 0) and (I.cfop = " + std::to_string(cfop) +
+                     ") and (I.codpro = " + std::to_string(product) + ") and (O.fisjur = 2)"});
   }
   d.push_back({20, "Venda interna com ST", "(I.cfop = 5403) and (O.mesmauf = 1)"});
   d.push_back({10, "Venda interna", "(I.cfop = 5102) and (O.mesmauf = 1)"});
@@ -61,11 +62,14 @@ std::vector<Expression> expressions() {
     e.push_back({code, 2, "ALIQIPI", "I.ipiproduto", "Calc" + c});
     e.push_back({code, 2, "VALORIPI", "I.valortotal * I.aliqipi / 100", "Calc" + c});
     e.push_back({code, 2, "ALIQICMSST", st ? "O.aliqinterna" : "0", "Calc" + c});
-    e.push_back({code, 2, "BASEICMSST", st ? "(I.valortotal + I.valoripi ) * (100 + I.mva ) / 100" : "0", "Calc" + c});
-    e.push_back({code, 2, "VALORICMSST", st ? "I.baseicmsst * I.aliqicmsst / 100 - I.valoricms" : "0", "Calc" + c});
-    e.push_back({code, 1, "CODCALC", c, "Calc" + c});
+    e.push_back({code, 2, "BASEICMSST", st ? "(I.valortotal + I.valoripi ) * (100 + I.mva ) / 100" : "0",
+                 "Calc" + c});
     e.push_back(
-        {code, 1, "VALORTOTAL", "O.valorprodutos + O.valoricmsst + O.valoripi + O.valorfrete - O.valordesconto", "Calc" + c});
+        {code, 2, "VALORICMSST", st ? "I.baseicmsst * I.aliqicmsst / 100 - I.valoricms" : "0", "Calc" + c});
+    e.push_back({code, 1, "CODCALC", c, "Calc" + c});
+    e.push_back({code, 1, "VALORTOTAL",
+                 "O.valorprodutos + O.valoricmsst + O.valoripi + O.valorfrete - O.valordesconto",
+                 "Calc" + c});
   }
   return e;
 }
@@ -106,9 +110,10 @@ void insertOrder(const testlib::TestDatabase& db) {
   static const char* prices[] = {"3500", "12.345", "1899.9", "42.5", "8.75", "89.9", "5"};
   for (int n = 1; n <= kItems; ++n) {
     const int product = 1 + n % 7;
-    connection->execute("INSERT INTO OSITENSPRO (CODOS, NUMITEM, CODPRO, QUANTIDADE, PRECO, VALORDESCONTO) VALUES (100, " +
-                        std::to_string(n) + ", " + std::to_string(product) + ", " + std::to_string(1 + n % 97) + ", " +
-                        prices[product - 1] + ", " + std::to_string(n % 11) + ")");
+    connection->execute(
+        "INSERT INTO OSITENSPRO (CODOS, NUMITEM, CODPRO, QUANTIDADE, PRECO, VALORDESCONTO) VALUES (100, " +
+        std::to_string(n) + ", " + std::to_string(product) + ", " + std::to_string(1 + n % 97) + ", " +
+        prices[product - 1] + ", " + std::to_string(n % 11) + ")");
   }
   connection->commit();
 }
@@ -167,7 +172,8 @@ int main(int argc, char** argv) {
   // A first run makes the statements of the floor and warms the database up.
   tagRun(true);
   const auto logs = filesIn(folder.path() + "regrasNF/LogNF");
-  const std::vector<std::string> statements = statementsOf(readFile(folder.path() + "regrasNF/LogNF/" + logs.back()));
+  const std::vector<std::string> statements =
+      statementsOf(readFile(folder.path() + "regrasNF/LogNF/" + logs.back()));
   if (statements.size() != kItems + 1) {
     std::fprintf(stderr, "expected %d statements, found %zu\n", kItems + 1, statements.size());
     return 1;
@@ -182,9 +188,11 @@ int main(int argc, char** argv) {
     cached.keep(tagRun(true));
   }
 
-  std::printf("Tag run of one order: %d items, 20 decisions, 10 item expressions per code, 5 totalizers\n", kItems);
+  std::printf("Tag run of one order: %d items, 20 decisions, 10 item expressions per code, 5 totalizers\n",
+              kItems);
   std::printf("embedded Firebird, best of %d rounds (seconds)\n\n", rounds);
-  std::printf("%-10s %9s %9s %9s %9s %12s %8s\n", "", "open", "calculate", "update", "total", "items/s", "x floor");
+  std::printf("%-10s %9s %9s %9s %9s %12s %8s\n", "", "open", "calculate", "update", "total", "items/s",
+              "x floor");
   for (const auto& [name, best] : {std::pair{"no cache", uncached.run}, std::pair{"cache", cached.run}})
     std::printf("%-10s %9.4f %9.4f %9.4f %9.4f %12.0f %8.2f\n", name, best.open, best.calculate, best.update,
                 best.total, kItems / best.total, best.total / floor);

@@ -3,8 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/db/firebird/firebird_connection.h"
 #include "platform/dataset/number_text.h"
+#include "platform/db/firebird/firebird_connection.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
 #include "support/settings.h"
@@ -34,6 +34,9 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second)
   } catch (const std::exception& error) {
     succeeded_ = false;
     platform::ui::showError(error.what());
+  } catch (...) {
+    succeeded_ = false;
+    platform::ui::showError("Erro desconhecido");
   }
 }
 
@@ -52,8 +55,8 @@ void TdmRegraNF::DataModuleCreate() {
   support::LeConfiguracao(host, caminho, senha, sqlServer);
   // Opened as a Firebird database whatever server the settings choose.
   ibDb.reset();
-  ibDb = std::make_unique<platform::db::FirebirdConnection>(platform::db::firebirdAttachName(host + ":" + caminho),
-                                                            "SYSDBA", senha, "", 3, "NONE");
+  ibDb = std::make_unique<platform::db::FirebirdConnection>(
+      platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
 
   // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
   auto valueOf = [&](const char* open, const char* close) {

@@ -49,24 +49,31 @@ void EditorCore::AbreOS(const std::string& numero) {
 
 void EditorCore::AbreExpedicao(const std::string& numero) {
   ClientDataSet* sql = regras_->cdsSQLEXP();
-  if (sql == nullptr) throw std::logic_error("O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5" "es");
+  if (sql == nullptr)
+    throw std::logic_error(
+        "O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5"
+        "es");
   cdsEXP_.close();
   fill(cdsEXP_, dbxDB_, ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Mestre"), ":cod", numero)));
   cdsEXPIten_.close();
-  fill(cdsEXPIten_, dbxDB_, ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Item"), ":codOs", numero)));
+  fill(cdsEXPIten_, dbxDB_,
+       ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Item"), ":codOs", numero)));
 }
 
 std::string EditorCore::AtualizaOS(const std::string& numero) {
   ClientDataSet& sql = regras_->cdsSql();
-  return atualiza(numero, cdsMestre_, cdsItens_, textOf(sql, "cmdUpMestre"), textOf(sql, "cmdUpItem"), "CODOS",
-                  false);
+  return atualiza(numero, cdsMestre_, cdsItens_, textOf(sql, "cmdUpMestre"), textOf(sql, "cmdUpItem"),
+                  "CODOS", false);
 }
 
 std::string EditorCore::AtualizaExpedicao(const std::string& numero) {
   ClientDataSet* sql = regras_->cdsSQLEXP();
-  if (sql == nullptr) throw std::logic_error("O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5" "es");
-  return atualiza(numero, cdsEXP_, cdsEXPIten_, textOf(*sql, "cmdUpMestre"), textOf(*sql, "cmdUpItem"), "CODexp",
-                  true);
+  if (sql == nullptr)
+    throw std::logic_error(
+        "O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5"
+        "es");
+  return atualiza(numero, cdsEXP_, cdsEXPIten_, textOf(*sql, "cmdUpMestre"), textOf(*sql, "cmdUpItem"),
+                  "CODexp", true);
 }
 
 std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& master, ClientDataSet& items,
@@ -93,7 +100,8 @@ std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& maste
   };
 
   const UpdateTemplate mestre(upMestre);
-  std::string statement = mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
+  std::string statement =
+      mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
   statement = TrocaMarcador(statement, ":COD", numero);
   run(statement, false);
 

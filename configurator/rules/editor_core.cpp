@@ -20,13 +20,13 @@ EditorCore::EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform:
                        std::string pasta, EngineOptions options)
     : kind_(kind), dbxDB_(dbxDB), ibDb_(ibDb), pasta_(std::move(pasta)) {
   regras_ = std::make_unique<RuleSet>(kind, dbxDB_, pasta_ + "regrasNF/");
-  engine_ = std::make_unique<RuleEngine>(regras_->cdsDecisoes(), regras_->cdsTotais(), regras_->cdsSimuFormItens(),
-                                         *this, options);
+  engine_ = std::make_unique<RuleEngine>(regras_->cdsDecisoes(), regras_->cdsTotais(),
+                                         regras_->cdsSimuFormItens(), *this, options);
   // The rule files and the run logs live in regrasNF; one level, and a failure is not an error.
   ::mkdir((pasta_ + "regrasNF").c_str(), 0777);
   // A query that fails (a server without "rows 1 to 1") counts as no row: the rules stay unlocked.
-  regrasTravadas_ =
-      support::ExisteRegistro(dbxDB_, "select * from configinterno where ISREGRANFESPECIFICA = 1 rows 1 to 1");
+  regrasTravadas_ = support::ExisteRegistro(
+      dbxDB_, "select * from configinterno where ISREGRANFESPECIFICA = 1 rows 1 to 1");
 }
 
 EditorCore::~EditorCore() = default;

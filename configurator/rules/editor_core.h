@@ -36,8 +36,8 @@ class EditorCore : public support::LoggedComponent {
   // its orders through `ibDb`, the second connection. `pasta` is the program folder (ending with
   // "/"), where regrasNF lives. Creation makes the regrasNF folder and runs the configinterno lock
   // test, as every editor does when it is created.
-  EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb, std::string pasta,
-             EngineOptions options = {});
+  EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
+             std::string pasta, EngineOptions options = {});
   EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb = nullptr);
   ~EditorCore() override;
 

@@ -71,8 +71,7 @@ std::string MontaTextoDecisao(std::string_view condition) {
 }
 
 std::string MontaTextoFormula(std::string_view formula) {
-  std::string text =
-      " Unit Test; function main: Currency;      begin                     result := ";
+  std::string text = " Unit Test; function main: Currency;      begin                     result := ";
   text += formula;
   text += "End;      ";
   text += "End.       ";

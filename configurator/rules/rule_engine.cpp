@@ -79,7 +79,8 @@ const FormulaTemplate& RuleEngine::templateOf(const std::string& formula) {
   return it->second;
 }
 
-std::string RuleEngine::valueOf(const FormulaTemplate::Piece& piece, ClientDataSet& items, ClientDataSet& master) {
+std::string RuleEngine::valueOf(const FormulaTemplate::Piece& piece, ClientDataSet& items,
+                                ClientDataSet& master) {
   ClientDataSet& dataSet = piece.source == FormulaTemplate::Source::Items ? items : master;
   const platform::dataset::Field* field = nullptr;
   if (calculating_ && piece.foundIn == &dataSet && piece.foundEpoch == fieldEpoch_) {

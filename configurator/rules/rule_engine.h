@@ -64,7 +64,8 @@ class RuleEngine {
   void AplicaExpressoes(int code, platform::dataset::ClientDataSet& target,
                         platform::dataset::ClientDataSet& master, int level);
   // The sum of the current totalizer row over all items, as money scaled by 10,000.
-  std::int64_t SomaItens(platform::dataset::ClientDataSet& totalizer, platform::dataset::ClientDataSet& items);
+  std::int64_t SomaItens(platform::dataset::ClientDataSet& totalizer,
+                         platform::dataset::ClientDataSet& items);
   // Every totalizer into the target's current record; the code is not used.
   void AplicaTotalizadores(int code, platform::dataset::ClientDataSet& target,
                            platform::dataset::ClientDataSet& items);

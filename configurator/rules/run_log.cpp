@@ -22,9 +22,13 @@ std::string CarimboDeTempo(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string CarimboDeTempo() { return CarimboDeTempo(std::chrono::system_clock::now()); }
+std::string CarimboDeTempo() {
+  return CarimboDeTempo(std::chrono::system_clock::now());
+}
 
-bool VerificaPastaRegras(const std::string& name) { return VerificaPastaRegras(name, support::PastaAplicacao()); }
+bool VerificaPastaRegras(const std::string& name) {
+  return VerificaPastaRegras(name, support::PastaAplicacao());
+}
 
 bool VerificaPastaRegras(const std::string& name, const std::string& pasta) {
   const std::string folder = pasta + "regrasNF/" + name;

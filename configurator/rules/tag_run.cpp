@@ -11,7 +11,8 @@
 namespace configurator {
 
 const char* const kLinhaDesfeito =
-    "ROLLBACK: nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada; todas as instru\xE7\xF5" "es foram desfeitas";
+    "ROLLBACK: nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada; todas as instru\xE7\xF5"
+    "es foram desfeitas";
 
 namespace {
 

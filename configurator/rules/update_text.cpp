@@ -55,7 +55,8 @@ std::string TrocaMarcador(std::string_view statement, std::string_view marker, s
     return support::SubstituiTexto(statement, marker, value);
   std::string out;
   std::size_t from = 0;
-  for (std::size_t at = statement.find(marker); at != std::string_view::npos; at = statement.find(marker, from)) {
+  for (std::size_t at = statement.find(marker); at != std::string_view::npos;
+       at = statement.find(marker, from)) {
     out.append(statement.substr(from, at - from));
     out.append(value);
     from = at + marker.size();

@@ -57,7 +57,7 @@ struct UpdateCase {
   std::string upMestre;
   std::string upItem;
   int os;
-  std::vector<std::string> log;              // lines without time stamps
+  std::vector<std::string> log;                         // lines without time stamps
   std::vector<std::pair<std::string, std::string>> db;  // query, value after the update
   bool rejected = false;
   std::string setup = "";
@@ -141,9 +141,12 @@ TEST(Documents, ExpeditionReplacesCodTextually) {
   loadDemoRules(db);
   auto connection = db.connect();
   connection->execute(
-      "UPDATE NFREGRAS SET SQLMESTRE = 'select e.*, ''x:codOs'' as marca from expedicao e where e.codexp = :cod', "
-      "SQLITENS = 'select i.*, ''y:codOsz'' as marca from expitens i where i.codexp = :codOs order by numitem', "
-      "SQLUPMESTRE = 'update expedicao set valorfrete = :VALORFRETE where codexp = :COD/*<LISTA>*/\r\n:VALORFRETE\r\n/*</LISTA>*/', "
+      "UPDATE NFREGRAS SET SQLMESTRE = 'select e.*, ''x:codOs'' as marca from expedicao e where e.codexp = "
+      ":cod', "
+      "SQLITENS = 'select i.*, ''y:codOsz'' as marca from expitens i where i.codexp = :codOs order by "
+      "numitem', "
+      "SQLUPMESTRE = 'update expedicao set valorfrete = :VALORFRETE where codexp = "
+      ":COD/*<LISTA>*/\r\n:VALORFRETE\r\n/*</LISTA>*/', "
       "SQLUPITENS = 'update expitens set codcalc = :NUMITEM where codexp = :CDOS and numitem = :NUMITEM' "
       "WHERE CODREGRA = 2");
   TempFolder folder;
@@ -157,9 +160,10 @@ TEST(Documents, ExpeditionReplacesCodTextually) {
   EXPECT_EQ(scalar(*connection, "select codcalc from expitens where codexp = 7 and numitem = 2"), "2");
   const auto logs = runLogs(folder.path());
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0], (std::vector<std::string>{"update expedicao set valorfrete = 12 where codexp = 7",
-                                               "update expitens set codcalc = 1 where codexp = 7 and numitem = 1",
-                                               "update expitens set codcalc = 2 where codexp = 7 and numitem = 2"}));
+  EXPECT_EQ(logs[0],
+            (std::vector<std::string>{"update expedicao set valorfrete = 12 where codexp = 7",
+                                      "update expitens set codcalc = 1 where codexp = 7 and numitem = 1",
+                                      "update expitens set codcalc = 2 where codexp = 7 and numitem = 2"}));
 }
 
 TEST(Documents, SelectsNeedTheirParameters) {

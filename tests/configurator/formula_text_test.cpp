@@ -57,9 +57,10 @@ TEST(TraduzFormula, ReferenceBeforeAParenthesisNamesAnUnknownField) {
 }
 
 TEST(TraduzFormula, UnitTexts) {
-  EXPECT_EQ(MontaTextoDecisao("1 = 1"),
-            "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1 = 1 then\r\n"
-            "     Result := 1;\r\nend; \r\nend. \r\n");
+  EXPECT_EQ(
+      MontaTextoDecisao("1 = 1"),
+      "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1 = 1 then\r\n"
+      "     Result := 1;\r\nend; \r\nend. \r\n");
   // A formula ending in a reference runs straight into "End;".
   EXPECT_EQ(MontaTextoFormula("12.5* 3"),
             " Unit Test; function main: Currency;      begin                     result := 12.5* 3End;      "

@@ -21,7 +21,9 @@ class KestrumProcess : public ::testing::Test {
     writeSettings(folder.path(), db.path());
   }
 
-  ProcessResult run(const std::vector<std::string>& arguments) { return runKestrum(folder.path(), arguments); }
+  ProcessResult run(const std::vector<std::string>& arguments) {
+    return runKestrum(folder.path(), arguments);
+  }
 
   // One value read after the run (the child has let the database go by then).
   std::string value(const std::string& sql) {
@@ -53,10 +55,15 @@ TEST_F(KestrumProcess, OrderWithServiceItemsGetsTwoPassesAndTwoRunLogs) {
   EXPECT_EQ(value("select valoricms from ositenspro where codos = 1 and numitem = 1"), "1260");
   EXPECT_EQ(value("select codcalc from ositenspro where codos = 1 and numitem = 2"), "20");
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
-  EXPECT_EQ(value("select valoricms + valoripi - (select sum(valoricms + valoripi) from ositenspro where codos = 1) "
-                  "from os where os = 1001"),
-            "0");
-  EXPECT_EQ(value("select valortotal - valorprodutos - valoricmsst - valoripi - valorfrete from os where os = 1001"), "0");
+  EXPECT_EQ(
+      value(
+          "select valoricms + valoripi - (select sum(valoricms + valoripi) from ositenspro where codos = 1) "
+          "from os where os = 1001"),
+      "0");
+  EXPECT_EQ(
+      value(
+          "select valortotal - valorprodutos - valoricmsst - valoripi - valorfrete from os where os = 1001"),
+      "0");
   // Services pass: ISS per service item, totals into the order.
   EXPECT_EQ(value("select valorservicos from os where os = 1001"), "329,8");
   EXPECT_EQ(value("select valoriss from os where os = 1001"), "11,096");
@@ -92,7 +99,8 @@ TEST_F(KestrumProcess, BothTagsRunInTheOrderOfTheTable) {
   {
     auto connection = db.connect();
     connection->execute(
-        "UPDATE NFREGRAS SET SQLUPMESTRE = 'update expedicao set valorfrete = (select coalesce(valortotal, -1) "
+        "UPDATE NFREGRAS SET SQLUPMESTRE = 'update expedicao set valorfrete = (select coalesce(valortotal, "
+        "-1) "
         "from os where os.codos = expedicao.codos) where codexp = :COD' WHERE CODREGRA = 2");
   }
   const ProcessResult r = run({"<EXP>7</EXP><OS>1001</OS>"});
@@ -129,7 +137,8 @@ TEST_F(KestrumProcess, NonIntegerTagValueEndsTheTagWork) {
 TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
   {
     auto connection = db.connect();
-    connection->execute("UPDATE NFREGRASSERV SET SQLUPMESTRE = 'update os set naoexiste = 1 where os = :COD'");
+    connection->execute(
+        "UPDATE NFREGRASSERV SET SQLUPMESTRE = 'update os set naoexiste = 1 where os = :COD'");
   }
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 1);
@@ -156,8 +165,9 @@ TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
   EXPECT_EQ(count(services, "-update "), 1);
 
   const std::string errorLog = readFile(folder.path() + "LogErro.txt");
-  EXPECT_NE(errorLog.find(" Erro executando a instru\xE7\xE3o: \r\nupdate os set naoexiste = 1 where os = 1001"),
-            std::string::npos)
+  EXPECT_NE(
+      errorLog.find(" Erro executando a instru\xE7\xE3o: \r\nupdate os set naoexiste = 1 where os = 1001"),
+      std::string::npos)
       << errorLog;
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrelServ"), std::string::npos);
 }
@@ -168,4 +178,20 @@ TEST_F(KestrumProcess, MissingSettingsFile) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("Invalid file format"), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
+}
+
+TEST_F(KestrumProcess, DecisionErrorGoesToStderrAndTheRunGoesOn) {
+  {
+    auto connection = db.connect();
+    // Tried first for every item: it fails to run and counts as false.
+    connection->execute(
+        "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+        "''x''')");
+  }
+  const ProcessResult r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("[Aviso] H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
+  EXPECT_EQ(runLogs().size(), 1u);
 }

@@ -91,15 +91,18 @@ std::vector<EngineCase> cases() {
   {
     EngineCase c{"the order's code comes from the last item"};
     c.rules.decisoes = {{20, "ultimo", "I.numitem = 2"}, {10, "outros", "1 = 1"}};
-    c.rules.expressoes = {{10, 2, "CODCALC", "10"}, {20, 2, "CODCALC", "20"},
-                          {10, 1, "CODCALC", "10"}, {20, 1, "CODCALC", "20"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"},
+                          {20, 2, "CODCALC", "20"},
+                          {10, 1, "CODCALC", "10"},
+                          {20, 1, "CODCALC", "20"}};
     c.os = 1002;
     c.expect = {{1, "CODCALC", "10"}, {2, "CODCALC", "20"}, {0, "CODCALC", "20"}};
     all.push_back(c);
   }
   {
     EngineCase c{"totals come before the order expressions"};
-    c.rules.totais = {{"Produtos", "VALORPRODUTOS", "VALORTOTAL"}, {"Tudo", "VALORICMS", "VALORTOTAL", "", " ", "VALORTOTAL"}};
+    c.rules.totais = {{"Produtos", "VALORPRODUTOS", "VALORTOTAL"},
+                      {"Tudo", "VALORICMS", "VALORTOTAL", "", " ", "VALORTOTAL"}};
     c.rules.expressoes = {{0, 1, "VALORTOTAL", "O.valorprodutos + 1"}, {0, 3, "VALORTOTAL", "999"}};
     c.os = 1002;
     c.expect = {{0, "VALORPRODUTOS", "2259,5"}, {0, "VALORICMS", "4519"}, {0, "VALORTOTAL", "2260,5"}};
@@ -126,8 +129,25 @@ std::vector<EngineCase> cases() {
     c.os = 1002;
     c.expect = {{1, "CODCALC", "20"}, {2, "CODCALC", "20"}};
     // Once per item and once for the order.
-    const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\rError in unit 'Unit1' on line 5 : Type mismatch";
+    const std::string box =
+        "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\rError in unit 'Unit1' on line 5 : Type mismatch";
     c.boxTexts = {box, box, box};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a quote in a value stays inside its literal"};
+    c.setup = "UPDATE OS SET OBSERVACAO = 'D''\xC1vila' WHERE OS = 1002";
+    c.rules.decisoes = {{10, "cliente", "'O.observacao ' = 'D''\xC1vila'"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "10"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a decision that does not compile ends the calculation"};
+    c.rules.decisoes = {{10, "coment\xE1rio aberto", "1 = 1 { "}};
+    c.os = 1002;
+    c.fails = true;
     all.push_back(c);
   }
   return all;
@@ -202,7 +222,8 @@ TEST(RuleEngine, LastDecisionUnitIsKept) {
   core.AbreOS("1002");
   core.SimulaOS();
   EXPECT_EQ(core.engine().edUltDecisao(),
-            "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1002= 1002  then\r\n"
+            "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1002= 1002  "
+            "then\r\n"
             "     Result := 1;\r\nend; \r\nend. \r\n");
 }
 
@@ -212,7 +233,9 @@ TEST(RuleEngine, CacheGivesTheSameResults) {
   testlib::TestDatabase db;
   loadDemoRules(db);
   // One decision that fails to run, so that boxes take part too.
-  db.run("INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = ''x''')");
+  db.run(
+      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+      "''x''')");
   auto connection = db.connect();
   for (const char* os : {"1001", "1002", "1003", "1004"}) {
     std::vector<std::string> seen[2];
@@ -226,7 +249,8 @@ TEST(RuleEngine, CacheGivesTheSameResults) {
       auto& out = seen[cache ? 1 : 0];
       for (auto* ds : {&core.cdsItens(), &core.cdsMestre()}) {
         for (ds->first(); !ds->eof(); ds->next())
-          for (int f = 0; f < ds->fieldCount(); ++f) out.push_back(ds->field(f).name() + "=" + ds->field(f).asString());
+          for (int f = 0; f < ds->fieldCount(); ++f)
+            out.push_back(ds->field(f).name() + "=" + ds->field(f).asString());
       }
       for (const auto& box : boxes.boxes()) out.push_back(box.text);
       out.push_back(core.engine().edUltDecisao());

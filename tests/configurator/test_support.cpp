@@ -52,15 +52,15 @@ void writeSettings(const std::string& folder, const std::string& databasePath, c
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
   const std::string program = folder + "kestrum";
-  if (!fs::exists(program))
-    fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
+  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
 
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {

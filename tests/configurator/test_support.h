@@ -23,7 +23,8 @@ class TempFolder {
 
 // Writes "tarmelinconf.ini" (an embedded Firebird database: empty host) and the key file
 // "tarmelinconf.key" into the folder.
-void writeSettings(const std::string& folder, const std::string& databasePath, const std::string& password = "masterkey");
+void writeSettings(const std::string& folder, const std::string& databasePath,
+                   const std::string& password = "masterkey");
 
 // Whole content of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     }
     const support::PasswordKey key = support::loadPasswordKey(folder);
     std::ofstream ini(folder + "tarmelinconf.ini", std::ios::binary | std::ios::trunc);
-    ini << "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" << argv[2] << "\r\nsenha=" << support::encipherPassword(argv[3], key)
-        << "\r\n";
+    ini << "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" << argv[2]
+        << "\r\nsenha=" << support::encipherPassword(argv[3], key) << "\r\n";
     if (!ini) throw std::runtime_error("cannot write " + folder + "tarmelinconf.ini");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
