@@ -7,6 +7,8 @@
 // transaction. Runs alternate so that both meet the database in the same state; the best of each is
 // reported, with the engine's kept outcomes switched off ("no cache") and on ("cache").
 //
+// A kestrum process running the same order, start-up included, is shown last for comparison.
+//
 //   tag_run_bench [rounds]
 
 #include <chrono>
@@ -197,5 +199,24 @@ int main(int argc, char** argv) {
     std::printf("%-10s %9.4f %9.4f %9.4f %9.4f %12.0f %8.2f\n", name, best.open, best.calculate, best.update,
                 best.total, kItems / best.total, best.total / floor);
   std::printf("%-10s %9s %9s %9.4f %9.4f %12.0f %8.2f\n", "floor", "", "", floor, floor, kItems / floor, 1.0);
+
+  // The same run as the host starts it: a kestrum process, which also starts the embedded engine
+  // and connects. The database is let go first: one process at a time may open it.
+  connection.reset();
+  TempFolder programFolder;
+  writeSettings(programFolder.path(), db.path());
+  double process = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = Clock::now();
+    const ProcessResult result =
+        runKestrum(programFolder.path(), {"<OS>" + std::to_string(kOrder) + "</OS>"});
+    process = std::min(process, std::chrono::duration<double>(Clock::now() - start).count());
+    if (result.exitCode != 0) {
+      std::fprintf(stderr, "kestrum failed: %s\n", result.err.c_str());
+      return 1;
+    }
+  }
+  std::printf("%-10s %9s %9s %9s %9.4f %12.0f %8.2f  (kestrum process, start-up included)\n", "process", "",
+              "", "", process, kItems / process, process / floor);
   return 0;
 }
