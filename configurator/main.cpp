@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,18 +13,32 @@
 
 namespace {
 
-// A real message box needs a display; without one (a host's batch job) boxes go to stderr.
+// A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
+// the process when it cannot reach the display it is given, so a local display whose socket is gone
+// counts as none.
 bool displayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr) {
     const std::string name(platform);
     if (name == "offscreen" || name == "minimal") return false;
   }
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return true;
+  std::error_code error;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (wayland != nullptr && *wayland != '\0') {
+    const std::string socket =
+        wayland[0] == '/' ? std::string(wayland) : std::string(runtime ? runtime : "") + "/" + wayland;
+    if (std::filesystem::exists(socket, error)) return true;
   }
-  return false;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  const std::string name(display);
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = name.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;  // a remote display cannot be checked here
+  const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+  return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
 }
 
 void printUsage() {
