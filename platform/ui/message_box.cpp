@@ -25,10 +25,10 @@ bool guiAvailable() {
 
 const char* iconName(Icon icon) {
   switch (icon) {
-    case Icon::Information: return "Informação";
+    case Icon::Information: return "Informa\xe7\xe3o";
     case Icon::Warning: return "Aviso";
     case Icon::Error: return "Erro";
-    case Icon::Question: return "Confirmação";
+    case Icon::Question: return "Confirma\xe7\xe3o";
     case Icon::None: break;
   }
   return "Mensagem";
