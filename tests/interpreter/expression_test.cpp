@@ -144,5 +144,16 @@ TEST(Expression, ArgumentLists) {
     EXPECT_EQ(RunText(functions + c.text + "\r\nend;\r\nend."), c.expected) << c.text;
 }
 
+TEST(Expression, ArgumentListsHold33Values) {
+  std::string arguments = "1";
+  for (int i = 2; i <= 33; ++i) arguments += "," + std::to_string(i);
+  EXPECT_EQ(RunText("unit U;\r\nfunction main: variant; begin Result := f(" + arguments + "); end;\r\nend."),
+            "Error in unit 'U' on line 2 : Undeclared Identifier 'f'");
+  EXPECT_EQ(RunText("unit U;\r\nfunction main: variant; begin Result := f(" + arguments + ",34); end;\r\nend."),
+            "Error in unit 'U' on line 2 : Too many actual parameters");
+  EXPECT_EQ(RunText("unit U;\r\nfunction main: variant; begin Result := f([" + arguments + ",34]); end;\r\nend."),
+            "Error in unit 'U' on line 2 : Too many actual parameters");
+}
+
 }  // namespace
 }  // namespace interpreter::testing

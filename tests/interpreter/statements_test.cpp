@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "interpreter/exception_object.h"
+#include "interpreter/script_adapter.h"
 #include "tests/interpreter/script_run.h"
 
 namespace interpreter::testing {
@@ -93,6 +95,8 @@ TEST(Statements, TryExceptFinally) {
       // An except part handles the error; the rest of the try part does not run.
       {"y := 0; try x := undeclared; y := 5; except y := 2; end; Result := y;", "Integer 2"},
       {"y := 0; try y := 1 except y := 2 end; Result := y;", "Integer 1"},
+      // The rest of the try part is skipped up to finally, also without a ";" before it.
+      {"y := 0; try try x := undeclared; y := 5 finally y := y + 1 end; except end; Result := y;", "Integer 1"},
       // An error inside an if condition is skipped over like any other.
       {"y := 0; try if undeclared then y := 1 else y := 2; y := 3; except y := 4; end; Result := y;", "Integer 4"},
       {"try x := undeclared; except raise; end;", "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
@@ -109,6 +113,39 @@ TEST(Statements, TryExceptFinally) {
       {"n := 0; for i := 1 to 3 do try if i = 2 then break; finally n := n + 1; end; Result := n * 10 + i;",
        "Integer 22"},
       {"Result := 1; try exit; finally Result := 2; end; Result := 3;", "Integer 2"},
+  };
+  RunBodies(cases, std::size(cases));
+}
+
+// "on" handlers match by class; a host names the exception classes by registering them. The
+// registrations go into the process-wide registry, which a run does not empty.
+class OnHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlobalAdapter()->RegisterClassReference({}, ExceptionClassInfo(), "Exception");
+    GlobalAdapter()->RegisterClassReference({}, ScriptErrorClassInfo(), "EScriptError");
+    GlobalAdapter()->RegisterClassReference({}, &kOtherClass, "EOther");
+  }
+  void TearDown() override { GlobalAdapter()->ClearRegisteredEntries(); }
+
+  static constexpr ScriptClassInfo kOtherClass{"EOther", nullptr};
+};
+
+TEST_F(OnHandlers, FirstMatchingHandlerRuns) {
+  const Case cases[] = {
+      {"y := 0; try x := undeclared; except on E: EOther do y := 1; on E: EScriptError do y := 2; end; Result := y;",
+       "Integer 2"},
+      {"y := 0; try x := undeclared; except on E: Exception do y := 3 end; Result := y;", "Integer 3"},
+      {"y := 0; try x := undeclared; except on EOther do y := 1; else y := 4 end; Result := y;", "Integer 4"},
+      // No handler fits: the error goes on.
+      {"try x := undeclared; except on E: EOther do y := 1; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      // The handler's variable is the exception: raising it raises the same error again.
+      {"try x := undeclared; except on E: Exception do raise E; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"try x := undeclared; except on E: Exception do raise; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"try x := undeclared; except on E: y do ; end;", "Error in unit 'U' on line 5 : Class type required"},
   };
   RunBodies(cases, std::size(cases));
 }

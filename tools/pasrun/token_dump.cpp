@@ -110,6 +110,25 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// How many characters of the source a token took: its text, except for string constants, whose
+// doubled quotes the lexer reduced to one, and "#" character codes.
+std::size_t RawLength(const std::string& source, std::size_t end, const std::string& token) {
+  if (token.empty() || token[0] != '\'') return token.size();
+  if (end > 0 && source[end - 1] >= '0' && source[end - 1] <= '9') {
+    std::size_t start = end;
+    while (start > 0 && source[start - 1] != '#') --start;
+    return end - start + 1;
+  }
+  const bool at_end_of_text = token.back() == '\0';
+  const std::size_t body_end = token.size() - (at_end_of_text ? 1 : 0);
+  std::size_t quotes = 0;
+  for (std::size_t i = 1; i < body_end; ++i)
+    if (token[i] == '\'') ++quotes;
+  // A closed string ends with its closing quote, which was not doubled.
+  if (!at_end_of_text && token.back() == '\'' && quotes > 0) --quotes;
+  return body_end + quotes;
+}
+
 }  // namespace
 
 void DumpTokens(const std::string& source, std::ostream& out) {
@@ -119,8 +138,9 @@ void DumpTokens(const std::string& source, std::ostream& out) {
   for (;;) {
     lexer.ScanRawToken(token);
     const interpreter::TokenKind kind = interpreter::ClassifyToken(token);
-    std::int32_t start = lexer.GetPosition() - static_cast<std::int32_t>(token.size());
-    if (start < 0) start = 0;
+    const std::size_t end = static_cast<std::size_t>(lexer.GetPosition());
+    const std::size_t length = RawLength(source, end, token);
+    const std::size_t start = end >= length ? end - length : 0;
     out << KindName(kind) << '\t' << start << '\t' << Printable(token) << '\n';
     if (kind == interpreter::EndOfSource) return;
   }
