@@ -54,14 +54,10 @@ TEST_F(PasrunTest, RunPrintsKindAndValue) {
     const char* text;
     const char* output;
   } cases[] = {
-      {"1 + 2", "Integer 3\n"},
-      {"7 / 2", "Double 3.5\n"},
-      {"2 > 1", "Boolean True\n"},
-      {"'a' + 'b'", "String ab\n"},
-      {"byte(300)", "Byte 44\n"},
-      {"Null", "Null\n"},
-      {"begin end;", "Null\n"},
-      {"function f: variant; begin end;", "Empty\n"},
+      {"1 + 2", "Integer 3\n"},    {"7 / 2", "Double 3.5\n"},
+      {"2 > 1", "Boolean True\n"}, {"'a' + 'b'", "String ab\n"},
+      {"byte(300)", "Byte 44\n"},  {"Null", "Null\n"},
+      {"begin end;", "Null\n"},    {"function f: variant; begin end;", "Empty\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Pasrun("run " + Source(c.text));
@@ -76,7 +72,8 @@ TEST_F(PasrunTest, CallAndFailures) {
   const Outcome missing = Pasrun("call " + unit + " other");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.output, "Undeclared Identifier 'other'\n");
-  const Outcome failed = Pasrun("run " + Source("unit U;\r\nfunction main: variant; begin Result := x; end;\r\nend."));
+  const Outcome failed =
+      Pasrun("run " + Source("unit U;\r\nfunction main: variant; begin Result := x; end;\r\nend."));
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.output, "Error in unit 'U' on line 2 : Undeclared Identifier 'x'\n");
 }

@@ -36,7 +36,8 @@ TEST(Units, CallByNameIgnoresCaseAndRunsTheLastDeclared) {
   const std::string text =
       "unit Unit1;\r\nfunction Decide(cds):variant; begin Result := 1; end;\r\n"
       "function decide(cds):variant; begin Result := 2; end;\r\nend.";
-  for (const char* name : {"decide", "DECIDE", "Decide"}) EXPECT_EQ(CallText(text, name), "Integer 2") << name;
+  for (const char* name : {"decide", "DECIDE", "Decide"})
+    EXPECT_EQ(CallText(text, name), "Integer 2") << name;
   // Called by name without the argument its header names, the parameter is simply not there.
   EXPECT_EQ(CallText("unit U;\r\nfunction f(cds): variant; begin Result := cds; end;\r\nend.", "f"),
             "Error in unit 'U' on line 2 : Undeclared Identifier 'cds'");
@@ -113,8 +114,9 @@ TEST(Units, ErrorLinesInLocatedMessages) {
 }
 
 TEST(Units, UnitNamesReachVariablesAndFunctions) {
-  const std::string head = "unit U;\r\nvar v: integer;\r\nfunction two: variant; begin Result := 2; end;\r\n"
-                           "function main: variant; begin v := 3; ";
+  const std::string head =
+      "unit U;\r\nvar v: integer;\r\nfunction two: variant; begin Result := 2; end;\r\n"
+      "function main: variant; begin v := 3; ";
   const struct {
     const char* body;
     const char* expected;
@@ -133,7 +135,8 @@ TEST(Units, RecordedErrorKeepsTheLastLocatedError) {
   fm.SetSourceText("unit U;\r\nfunction main: variant; begin Result := 1 / 0; end;\r\nend.");
   EXPECT_THROW(fm.RunSource(), std::exception);
   EXPECT_EQ(fm.RecordedError.Code, 6);
-  EXPECT_STREQ(fm.RecordedError.what(), "External error in unit 'U' on line 2 : Floating point division by zero");
+  EXPECT_STREQ(fm.RecordedError.what(),
+               "External error in unit 'U' on line 2 : Floating point division by zero");
   fm.SetSourceText("unit U;\r\nfunction f: variant;\r\nbegin Result := g; end;\r\nend.");
   fm.CompileUnit();
   EXPECT_THROW(fm.CallFunctionByName("f"), EScriptError);
@@ -152,7 +155,8 @@ TEST(Units, InterfaceHeadersAreNotCallable) {
 TEST(Units, ClassDeclarationsRegisterTheirFields) {
   TScriptFm fm;
   fm.SetSourceText(
-      "unit U;\r\ntype TForm1 = class(TForm)\r\n  Edit1: TEdit;\r\n  procedure Button1Click(Sender: TObject);\r\n"
+      "unit U;\r\ntype TForm1 = class(TForm)\r\n  Edit1: TEdit;\r\n  procedure Button1Click(Sender: "
+      "TObject);\r\n"
       "private\r\n  count: integer;\r\nend;\r\nend.");
   fm.CompileUnit();
   const auto& classes = fm.OwnAdapterRef().SourceClasses();
@@ -206,7 +210,9 @@ class UsedUnitFiles : public ::testing::Test {
     fs::current_path(saved_);
     fs::remove_all(root_);
   }
-  static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
 
   fs::path saved_;
   fs::path root_;
@@ -230,8 +236,7 @@ TEST_F(UsedUnitFiles, NamesWithPathsAreRefusedWithoutReadingThem) {
   const std::string absolute = (root_ / "Other.pas").string();
   for (const std::string& name : {std::string("../Other"), std::string("..\\Other"), absolute,
                                   std::string("C:Other"), std::string("sub/Other")}) {
-    EXPECT_EQ(RunText(Using("'" + name + "'")),
-              "Error in unit 'U' on line 2 : Unit '" + name + "' not found")
+    EXPECT_EQ(RunText(Using("'" + name + "'")), "Error in unit 'U' on line 2 : Unit '" + name + "' not found")
         << name;
   }
   EXPECT_EQ(RunText(Using("Missing")), "Error in unit 'U' on line 2 : Unit 'Missing' not found");

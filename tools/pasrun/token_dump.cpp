@@ -13,84 +13,162 @@ namespace {
 const char* KindName(interpreter::TokenKind kind) {
   using namespace interpreter;
   switch (kind) {
-    case Unknown: return "Unknown";
-    case EndOfSource: return "EndOfSource";
-    case Identifier: return "Identifier";
-    case IntegerConst: return "IntegerConst";
-    case RealConst: return "RealConst";
-    case StringConst: return "StringConst";
-    case OpNot: return "OpNot";
-    case OpMul: return "OpMul";
-    case OpDivide: return "OpDivide";
-    case OpDiv: return "OpDiv";
-    case OpMod: return "OpMod";
-    case OpAnd: return "OpAnd";
-    case OpPlus: return "OpPlus";
-    case OpMinus: return "OpMinus";
-    case OpOr: return "OpOr";
-    case OpEqual: return "OpEqual";
-    case OpGreater: return "OpGreater";
-    case OpLess: return "OpLess";
-    case OpNotEqual: return "OpNotEqual";
-    case OpGreaterEqual: return "OpGreaterEqual";
-    case OpLessEqual: return "OpLessEqual";
-    case OpShl: return "OpShl";
-    case OpShr: return "OpShr";
-    case OpXor: return "OpXor";
-    case LeftParen: return "LeftParen";
-    case RightParen: return "RightParen";
-    case Comma: return "Comma";
-    case Dot: return "Dot";
-    case Colon: return "Colon";
-    case Semicolon: return "Semicolon";
-    case LeftBracket: return "LeftBracket";
-    case RightBracket: return "RightBracket";
-    case DotDot: return "DotDot";
-    case DoubleQuote: return "DoubleQuote";
-    case KwFalse: return "KwFalse";
-    case KwTrue: return "KwTrue";
-    case KwBegin: return "KwBegin";
-    case KwEnd: return "KwEnd";
-    case KwIf: return "KwIf";
-    case KwThen: return "KwThen";
-    case KwElse: return "KwElse";
-    case KwWhile: return "KwWhile";
-    case KwDo: return "KwDo";
-    case KwRepeat: return "KwRepeat";
-    case KwUntil: return "KwUntil";
-    case KwProcedure: return "KwProcedure";
-    case KwFunction: return "KwFunction";
-    case KwFor: return "KwFor";
-    case KwTo: return "KwTo";
-    case KwBreak: return "KwBreak";
-    case KwContinue: return "KwContinue";
-    case KwVar: return "KwVar";
-    case KwTry: return "KwTry";
-    case KwFinally: return "KwFinally";
-    case KwExcept: return "KwExcept";
-    case KwOn: return "KwOn";
-    case KwRaise: return "KwRaise";
-    case KwExternal: return "KwExternal";
-    case KwUnit: return "KwUnit";
-    case KwUses: return "KwUses";
-    case KwConst: return "KwConst";
-    case KwPublic: return "KwPublic";
-    case KwPrivate: return "KwPrivate";
-    case KwProtected: return "KwProtected";
-    case KwPublished: return "KwPublished";
-    case KwProperty: return "KwProperty";
-    case KwClass: return "KwClass";
-    case KwType: return "KwType";
-    case KwInterface: return "KwInterface";
-    case KwImplementation: return "KwImplementation";
-    case KwExit: return "KwExit";
-    case KwArray: return "KwArray";
-    case KwOf: return "KwOf";
-    case KwCase: return "KwCase";
-    case KwProgram: return "KwProgram";
-    case KwIn: return "KwIn";
-    case KwRecord: return "KwRecord";
-    case KwDownto: return "KwDownto";
+    case Unknown:
+      return "Unknown";
+    case EndOfSource:
+      return "EndOfSource";
+    case Identifier:
+      return "Identifier";
+    case IntegerConst:
+      return "IntegerConst";
+    case RealConst:
+      return "RealConst";
+    case StringConst:
+      return "StringConst";
+    case OpNot:
+      return "OpNot";
+    case OpMul:
+      return "OpMul";
+    case OpDivide:
+      return "OpDivide";
+    case OpDiv:
+      return "OpDiv";
+    case OpMod:
+      return "OpMod";
+    case OpAnd:
+      return "OpAnd";
+    case OpPlus:
+      return "OpPlus";
+    case OpMinus:
+      return "OpMinus";
+    case OpOr:
+      return "OpOr";
+    case OpEqual:
+      return "OpEqual";
+    case OpGreater:
+      return "OpGreater";
+    case OpLess:
+      return "OpLess";
+    case OpNotEqual:
+      return "OpNotEqual";
+    case OpGreaterEqual:
+      return "OpGreaterEqual";
+    case OpLessEqual:
+      return "OpLessEqual";
+    case OpShl:
+      return "OpShl";
+    case OpShr:
+      return "OpShr";
+    case OpXor:
+      return "OpXor";
+    case LeftParen:
+      return "LeftParen";
+    case RightParen:
+      return "RightParen";
+    case Comma:
+      return "Comma";
+    case Dot:
+      return "Dot";
+    case Colon:
+      return "Colon";
+    case Semicolon:
+      return "Semicolon";
+    case LeftBracket:
+      return "LeftBracket";
+    case RightBracket:
+      return "RightBracket";
+    case DotDot:
+      return "DotDot";
+    case DoubleQuote:
+      return "DoubleQuote";
+    case KwFalse:
+      return "KwFalse";
+    case KwTrue:
+      return "KwTrue";
+    case KwBegin:
+      return "KwBegin";
+    case KwEnd:
+      return "KwEnd";
+    case KwIf:
+      return "KwIf";
+    case KwThen:
+      return "KwThen";
+    case KwElse:
+      return "KwElse";
+    case KwWhile:
+      return "KwWhile";
+    case KwDo:
+      return "KwDo";
+    case KwRepeat:
+      return "KwRepeat";
+    case KwUntil:
+      return "KwUntil";
+    case KwProcedure:
+      return "KwProcedure";
+    case KwFunction:
+      return "KwFunction";
+    case KwFor:
+      return "KwFor";
+    case KwTo:
+      return "KwTo";
+    case KwBreak:
+      return "KwBreak";
+    case KwContinue:
+      return "KwContinue";
+    case KwVar:
+      return "KwVar";
+    case KwTry:
+      return "KwTry";
+    case KwFinally:
+      return "KwFinally";
+    case KwExcept:
+      return "KwExcept";
+    case KwOn:
+      return "KwOn";
+    case KwRaise:
+      return "KwRaise";
+    case KwExternal:
+      return "KwExternal";
+    case KwUnit:
+      return "KwUnit";
+    case KwUses:
+      return "KwUses";
+    case KwConst:
+      return "KwConst";
+    case KwPublic:
+      return "KwPublic";
+    case KwPrivate:
+      return "KwPrivate";
+    case KwProtected:
+      return "KwProtected";
+    case KwPublished:
+      return "KwPublished";
+    case KwProperty:
+      return "KwProperty";
+    case KwClass:
+      return "KwClass";
+    case KwType:
+      return "KwType";
+    case KwInterface:
+      return "KwInterface";
+    case KwImplementation:
+      return "KwImplementation";
+    case KwExit:
+      return "KwExit";
+    case KwArray:
+      return "KwArray";
+    case KwOf:
+      return "KwOf";
+    case KwCase:
+      return "KwCase";
+    case KwProgram:
+      return "KwProgram";
+    case KwIn:
+      return "KwIn";
+    case KwRecord:
+      return "KwRecord";
+    case KwDownto:
+      return "KwDownto";
   }
   return "Unknown";
 }

@@ -22,11 +22,14 @@ struct BudgetExhausted {};
 // Units a script may name in a uses clause; they use one another.
 void SupplyUnit(const std::string& name, std::string& source, bool& done) {
   if (name == "A") {
-    source = "unit A;\r\nuses B;\r\nvar va: integer;\r\nfunction fa(x): variant; begin Result := x + va; end;\r\nend.";
+    source =
+        "unit A;\r\nuses B;\r\nvar va: integer;\r\nfunction fa(x): variant; begin Result := x + va; "
+        "end;\r\nend.";
     done = true;
   } else if (name == "B") {
-    source = "unit B;\r\nuses A;\r\ntype R = record f: integer; g: string; end;\r\n"
-             "function fb: variant; var r: R; begin r.f := 2; Result := r.f; end;\r\nend.";
+    source =
+        "unit B;\r\nuses A;\r\ntype R = record f: integer; g: string; end;\r\n"
+        "function fb: variant; var r: R; begin r.f := 2; Result := r.f; end;\r\nend.";
     done = true;
   }
 }
