@@ -38,6 +38,7 @@ void TScriptFunction::InitRun() {
   state_top_ = -1;
   CurrentUnitName.clear();
   CurrentInstance = nullptr;
+  exception_objects_.clear();
 }
 
 void TScriptFunction::RunSource() {
