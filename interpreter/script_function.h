@@ -5,8 +5,8 @@
 // remembered position and read their text again.
 
 #include <array>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
