@@ -14,6 +14,24 @@ namespace interpreter {
 
 namespace pv = platform::variant;
 
+namespace {
+
+ScriptDataTypeRef SimpleDataType(VarType code) {
+  // A simple data type is only its code and never changes: one shared instance per code of the
+  // simple type names serves every declaration of every interpreter.
+  static const ScriptDataTypeRef kShared[] = {
+      MakeSimpleDataType(pv::varEmpty),   MakeSimpleDataType(pv::varSmallint),
+      MakeSimpleDataType(pv::varInteger), MakeSimpleDataType(pv::varDouble),
+      MakeSimpleDataType(pv::varDate),    MakeSimpleDataType(pv::varBoolean),
+      MakeSimpleDataType(pv::varVariant), MakeSimpleDataType(pv::varByte),
+      MakeSimpleDataType(pv::varString)};
+  for (const ScriptDataTypeRef& shared : kShared)
+    if (shared->TypeCode() == code) return shared;
+  return MakeSimpleDataType(code);
+}
+
+}  // namespace
+
 void TScriptFunction::DeclareVarSection(TDeclareCallback callback, void* target) {
   for (;;) {
     DeclNames.clear();
@@ -54,7 +72,7 @@ void TScriptFunction::DeclareConstSection(TDeclareCallback callback, void* targe
     FetchNextToken();
     Variant value;
     EvaluateExpression(value);
-    callback(target, CurrentUnitName, name, std::string(), 0, value, MakeSimpleDataType(value.Type()));
+    callback(target, CurrentUnitName, name, std::string(), 0, value, SimpleDataType(value.Type()));
     if (CurrentKind != Semicolon) RaiseExpected("';'");
     FetchNextToken();
     PushBackToken();
@@ -80,11 +98,12 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   if (CurrentKind == Identifier) {
     const std::string name = TokenValueText();
     TScriptRecordRef record_type = OwnAdapter->FindRecordTypeRef(name);
-    if (!record_type && GlobalAdapterRef != OwnAdapter.get()) record_type = GlobalAdapterRef->FindRecordTypeRef(name);
+    if (!record_type && GlobalAdapterRef != OwnAdapter.get())
+      record_type = GlobalAdapterRef->FindRecordTypeRef(name);
     if (record_type) {
       data_type = std::make_shared<TScriptRecordDataType>(std::move(record_type));
     } else {
-      data_type = MakeSimpleDataType(VarTypeOfTypeName(name));
+      data_type = SimpleDataType(VarTypeOfTypeName(name));
     }
     return;
   }
@@ -96,12 +115,14 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   FetchNextToken();
   if (CurrentKind == LeftBracket) {
     for (;;) {
-      if (dimensions >= kMaxArrayDimensions) RaiseInterpreterError(errc::InvalidArrayDimension, CurrentPosition());
+      if (dimensions >= kMaxArrayDimensions)
+        RaiseInterpreterError(errc::InvalidArrayDimension, CurrentPosition());
       low[dimensions] = ReadArrayBound();
       FetchNextToken();
       if (CurrentKind != DotDot) RaiseExpected("'..'");
       high[dimensions] = ReadArrayBound();
-      if (low[dimensions] > high[dimensions]) RaiseInterpreterError(errc::InvalidArrayRange, CurrentPosition());
+      if (low[dimensions] > high[dimensions])
+        RaiseInterpreterError(errc::InvalidArrayRange, CurrentPosition());
       ++dimensions;
       FetchNextToken();
       if (CurrentKind == Comma) continue;
@@ -125,7 +146,8 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   const VarType element_code = VarTypeOfTypeName(TokenValueText());
   ScriptDataTypeRef element_type;
   ParseDeclaredType(element_type);
-  data_type = std::make_shared<TScriptArrayDataType>(low, high, std::move(element_type), element_code, dimensions);
+  data_type =
+      std::make_shared<TScriptArrayDataType>(low, high, std::move(element_type), element_code, dimensions);
 }
 
 }  // namespace interpreter

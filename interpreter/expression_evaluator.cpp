@@ -20,14 +20,18 @@ bool IsOperandKind(TokenKind kind) {
 }
 
 // Kinds after which "+" and "-" are binary.
-bool EndsOperand(TokenKind kind) { return IsOperandKind(kind) || kind == RightParen || kind == RightBracket; }
+bool EndsOperand(TokenKind kind) {
+  return IsOperandKind(kind) || kind == RightParen || kind == RightBracket;
+}
 
 bool IsWordKind(const Variant& v) {
   const VarType t = v.Type();
   return t == ObjectKindCode() || t == ClassKindCode() || t == SetKindCode() || t == PointerKindCode();
 }
 
-std::uint32_t Payload32(const Variant& v) { return static_cast<std::uint32_t>(v.PayloadWord()); }
+std::uint32_t Payload32(const Variant& v) {
+  return static_cast<std::uint32_t>(v.PayloadWord());
+}
 
 Variant ApplyBinary(TokenKind kind, const Variant& left, const Variant& right) {
   switch (kind) {
@@ -146,10 +150,15 @@ void TScriptExpression::ClimbOperators(TokenKind enclosing_kind, Variant& result
       case StringConst:
       case KwFalse:
       case KwTrue:
-        result = TokenValue;
         if (kind == Identifier) {
           CurrentArgs->Clear();
+          result.Clear();
+          stopped_at_target_ = false;
           EvaluateIdentifier(nullptr, 0, result);
+          // An assignment target is not evaluated: the expression yields its name.
+          if (stopped_at_target_) result = Variant::FromString(TokenValueText());
+        } else {
+          result = TokenValue;
         }
         FetchNextToken();
         if (IsOperandKind(CurrentKind)) RaiseInterpreterError(errc::MissingOperator, CurrentPosition());

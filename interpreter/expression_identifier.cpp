@@ -32,31 +32,6 @@ bool WantsValue(TokenKind kind) {
 
 }  // namespace
 
-TScriptArgs* TScriptExpression::AcquireArgs() {
-  TScriptArgs* block;
-  if (spare_args_.empty()) {
-    block = new TScriptArgs();
-  } else {
-    block = spare_args_.back().release();
-    spare_args_.pop_back();
-  }
-  return block;
-}
-
-void TScriptExpression::ReleaseArgs(TScriptArgs* block) {
-  // A block comes back as a fresh one would be: every field zero or empty.
-  for (std::string& name : block->ArgNames)
-    if (!name.empty()) name.clear();
-  for (Variant& value : block->ArgValues)
-    if (!value.IsEmpty()) value.Clear();
-  block->ArgTypes.fill(0);
-  block->ResolvedName.clear();
-  block->Clear();
-  block->ValueWanted = false;
-  block->AssignmentSource = false;
-  spare_args_.emplace_back(block);
-}
-
 void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_kind, Variant& value) {
   NestingGuard guard(*this);
   // The value this identifier is a member of (when reached through "."), taken before the arguments
@@ -87,10 +62,12 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
     // The statement assigns through the target pointer: keep what it points into alive.
     if (owner != nullptr) assignment_target_owner_ = *owner;
     PushBackToken();
-    TokenValue = Variant::FromString(name);
+    SetTokenValueName(name);
+    stopped_at_target_ = true;
     return;
   }
 
+  stopped_at_target_ = false;
   args.ValueWanted = WantsValue(CurrentKind) || args.AssignmentSource;
   args.IndexDone = false;
   ClearValue(value);
@@ -121,6 +98,7 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
     Variant member = Variant::Null();
     member_owner_ = &value;
     EvaluateIdentifier(PayloadPointer(value), value.Type(), member);
+    stopped_at_target_ = false;  // a member stopped, not this identifier
     value = std::move(member);
     FetchNextToken();
   }
@@ -129,7 +107,7 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
 
 void TScriptExpression::ReadArguments() {
   TScriptArgs& target = *CurrentArgs;
-  TScriptArgs* block = AcquireArgs();
+  TScriptArgs* block = arg_blocks_.Acquire();
   block->Bracketed = target.Bracketed;
   CurrentArgs = block;
   const TokenKind closing = target.Bracketed ? RightBracket : RightParen;
@@ -162,11 +140,11 @@ void TScriptExpression::ReadArguments() {
     }
   } catch (...) {
     CurrentArgs = &target;
-    ReleaseArgs(block);
+    arg_blocks_.Release(block);
     throw;
   }
   CurrentArgs = &target;
-  ReleaseArgs(block);
+  arg_blocks_.Release(block);
 }
 
 void TScriptExpression::EvaluateOpenArray(Variant& value) {

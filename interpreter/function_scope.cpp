@@ -1,10 +1,10 @@
 // Function bodies: their scopes with parameters and Result, the parser-state stack and the lookup
 // of local variables.
 
-#include "interpreter/error_table.h"
-#include "interpreter/function_desc.h"
-#include "interpreter/exception_object.h"
 #include "interpreter/function_scope.h"
+#include "interpreter/error_table.h"
+#include "interpreter/exception_object.h"
+#include "interpreter/function_desc.h"
 #include "interpreter/script_function.h"
 #include "interpreter/script_var.h"
 #include "interpreter/values.h"
@@ -16,8 +16,10 @@ namespace pv = platform::variant;
 namespace {
 
 void DeclareLocal(void* target, const std::string& unit_name, const std::string& identifier,
-                  const std::string& type_name, VarType code, const Variant& value, const ScriptDataTypeRef& data_type) {
-  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value, data_type);
+                  const std::string& type_name, VarType code, const Variant& value,
+                  const ScriptDataTypeRef& data_type) {
+  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value,
+                                                        data_type);
 }
 
 const std::string kResultName = "Result";
@@ -36,6 +38,7 @@ void TScriptFunction::InitRun() {
   state_top_ = -1;
   CurrentUnitName.clear();
   CurrentInstance = nullptr;
+  exception_objects_.clear();
 }
 
 void TScriptFunction::RunSource() {
@@ -44,7 +47,9 @@ void TScriptFunction::RunSource() {
   InterpretFunctionBody(nullptr);
 }
 
-TScriptVarList* TScriptFunction::LocalsOf() { return CurrentScope != nullptr ? &CurrentScope->Locals : nullptr; }
+TScriptVarList* TScriptFunction::LocalsOf() {
+  return CurrentScope != nullptr ? &CurrentScope->Locals : nullptr;
+}
 
 // --- Parser states ---
 
@@ -52,7 +57,12 @@ void TScriptFunction::SaveParserState() {
   if (state_top_ >= kMaxSavedStates - 1) RaiseInterpreterError(errc::InternalError, -1, std::string());
   TParserState& state = ParserStateStack[++state_top_];
   state.Position = CurrentPosition();
-  state.TokenValue = TokenValue;
+  state.TokenValueIsName = token_value_is_name_;
+  if (token_value_is_name_) {
+    state.TokenName = token_name_;
+  } else {
+    state.TokenValue = TokenValue;
+  }
   state.Kind = CurrentKind;
   state.PreviousKind = PreviousKind;
   state.PushedBack = PushedBack;
@@ -63,7 +73,12 @@ void TScriptFunction::RestoreParserState() {
   if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, std::string());
   TParserState& state = ParserStateStack[state_top_--];
   GotoPosition(state.Position);
-  TokenValue = std::move(state.TokenValue);
+  token_value_is_name_ = state.TokenValueIsName;
+  if (token_value_is_name_) {
+    token_name_.swap(state.TokenName);
+  } else {
+    TokenValue = std::move(state.TokenValue);
+  }
   CurrentKind = state.Kind;
   PreviousKind = state.PreviousKind;
   PushedBack = state.PushedBack;
@@ -106,6 +121,8 @@ void TScriptFunction::OpenFunctionScope(const TScriptFunctionDesc* desc) {
       caller.ArgTypes = desc->ParamTypes;
       // A call by name may give more arguments than the function declares; they have no parameter.
       if (caller.ArgCount > desc->ParamCount) RaiseInterpreterError(errc::TooManyParameters, -1);
+      if (scope->ParamNames.size() < static_cast<std::size_t>(caller.ArgCount))
+        scope->ParamNames.resize(static_cast<std::size_t>(caller.ArgCount));
       for (int i = 0; i < caller.ArgCount; ++i) {
         const VarType code = desc->ParamTypes[i];
         scope->ParamNames[i] = desc->ParamNames[i];
@@ -133,13 +150,13 @@ void TScriptFunction::OpenFunctionScope(const TScriptFunctionDesc* desc) {
     RemoveScope();
     throw;
   }
-  scope->BodyArgs = AcquireArgs();
+  scope->BodyArgs = arg_blocks_.Acquire();
   CurrentArgs = scope->BodyArgs;
 }
 
 void TScriptFunction::FinishScope() {
   Scope* scope = CurrentScope;
-  ReleaseArgs(scope->BodyArgs);
+  arg_blocks_.Release(scope->BodyArgs);
   scope->BodyArgs = nullptr;
   CurrentArgs = scope->CallerArgs;
   TScriptArgs& caller = *CurrentArgs;
@@ -155,7 +172,8 @@ void TScriptFunction::FinishScope() {
     }
   }
   if (!scope->HasDesc || scope->ResultType != 0) {
-    if (const TScriptVar* result = scope->Locals.FindVariable({}, kResultName)) CopyValue(ResultValue, result->Value);
+    if (const TScriptVar* result = scope->Locals.FindVariable({}, kResultName))
+      CopyValue(ResultValue, result->Value);
   }
   caller.ArgCount = count;
 }
@@ -163,7 +181,7 @@ void TScriptFunction::FinishScope() {
 void TScriptFunction::RemoveScope() {
   Scope* scope = scopes_[--scope_depth_].get();
   if (scope->BodyArgs != nullptr) {
-    ReleaseArgs(scope->BodyArgs);
+    arg_blocks_.Release(scope->BodyArgs);
     scope->BodyArgs = nullptr;
   }
   if (scope->CallerArgs != nullptr) CurrentArgs = scope->CallerArgs;
@@ -222,7 +240,8 @@ bool TScriptFunction::GetIdentifierValue(const std::string& identifier, Variant&
   return TScriptExpression::GetIdentifierValue(identifier, value, args);
 }
 
-bool TScriptFunction::SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) {
+bool TScriptFunction::SetIdentifierValue(const std::string& identifier, const Variant& value,
+                                         TScriptArgs& args) {
   if (CurrentScope != nullptr) {
     try {
       if (CurrentScope->Locals.SetVariableValue(identifier, value, args)) return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The scope of one running function body or unnamed block.
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "interpreter/script_function.h"
 #include "interpreter/script_var.h"
@@ -13,7 +13,7 @@ struct TScriptFunction::Scope {
   Scope* Previous = nullptr;  // the scope it hides
   TScriptVarList Locals;
   // The declared parameter names that received an argument, kept for writing var parameters back.
-  std::array<std::string, kScriptArgLimit> ParamNames;
+  std::vector<std::string> ParamNames;
   int ParamCount = 0;
   bool HasDesc = false;
   VarType ResultType = 0;

@@ -35,7 +35,27 @@ std::int32_t IntegerConstantValue(const std::string& text) {
 }
 
 // A real constant is read with "." as the decimal separator, whatever the system's number format.
+// The text is digits with one "."; up to 15 significant digits and 22 decimals the quotient of two
+// exact doubles is the correctly rounded value, which covers what rules write.
 double RealConstantValue(const std::string& text) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool after_point = false;
+  for (const char c : text) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    if (mantissa != 0 || c != '0') ++digits;
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    if (after_point) ++decimals;
+    if (digits > 15 || decimals > 22) break;
+  }
+  if (digits <= 15 && decimals <= 22) return static_cast<double>(mantissa) / kPowersOfTen[decimals];
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size())
@@ -45,12 +65,13 @@ double RealConstantValue(const std::string& text) {
 
 }  // namespace
 
-TScriptExpression::TScriptExpression()
-    : OwnAdapter(CreateOwnAdapter()), GlobalAdapterRef(GlobalAdapter()) {}
+TScriptExpression::TScriptExpression() : OwnAdapter(CreateOwnAdapter()), GlobalAdapterRef(GlobalAdapter()) {}
 
 TScriptExpression::~TScriptExpression() = default;
 
-std::unique_ptr<TScriptAdapter> TScriptExpression::CreateOwnAdapter() { return std::make_unique<TScriptAdapter>(); }
+std::unique_ptr<TScriptAdapter> TScriptExpression::CreateOwnAdapter() {
+  return std::make_unique<TScriptAdapter>();
+}
 
 void TScriptExpression::SetSourceText(std::string text) {
   lexer_.SetSource(std::move(text));
@@ -92,22 +113,28 @@ void TScriptExpression::ReadToken() {
   switch (CurrentKind) {
     case IntegerConst:
       TokenValue = Variant::FromInteger(IntegerConstantValue(TokenText));
+      token_value_is_name_ = false;
       break;
     case RealConst:
       TokenValue = Variant::FromDouble(RealConstantValue(TokenText));
+      token_value_is_name_ = false;
       break;
     case StringConst:
       TokenValue = Variant::FromString(std::string_view(TokenText).substr(1, TokenText.size() - 2));
+      token_value_is_name_ = false;
       break;
     case Identifier:
     case KwArray:
-      TokenValue = Variant::FromString(TokenText);
+      token_name_ = TokenText;
+      token_value_is_name_ = true;
       break;
     case KwFalse:
       TokenValue = Variant::FromBoolean(false);
+      token_value_is_name_ = false;
       break;
     case KwTrue:
       TokenValue = Variant::FromBoolean(true);
+      token_value_is_name_ = false;
       break;
     default:
       break;  // the value of an earlier token stays
@@ -133,7 +160,16 @@ void TScriptExpression::GotoPosition(std::int32_t offset) {
   PushedBack = false;
 }
 
+const Variant& TScriptExpression::CurrentTokenValue() {
+  if (token_value_is_name_) {
+    TokenValue = Variant::FromString(token_name_);
+    token_value_is_name_ = false;
+  }
+  return TokenValue;
+}
+
 std::string TScriptExpression::TokenValueText() const {
+  if (token_value_is_name_) return token_name_;
   if (TokenValue.IsString()) return std::string(TokenValue.RawString());
   return platform::variant::ToString(TokenValue);
 }
@@ -167,8 +203,9 @@ void TScriptExpression::RaiseExpectedWord(std::int32_t word_code) {
 bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Variant& value, TScriptArgs& args) {
   bool found;
   try {
-    found = OwnAdapter->ResolveGet(this, identifier, value, args) ||
-            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveGet(this, identifier, value, args));
+    found =
+        OwnAdapter->ResolveGet(this, identifier, value, args) ||
+        (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveGet(this, identifier, value, args));
   } catch (std::exception& e) {
     AttachError(e, {});
     throw;
@@ -177,11 +214,13 @@ bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Varian
   return found;
 }
 
-bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) {
+bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const Variant& value,
+                                           TScriptArgs& args) {
   bool found;
   try {
-    found = OwnAdapter->ResolveSet(this, identifier, value, args) ||
-            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveSet(this, identifier, value, args));
+    found =
+        OwnAdapter->ResolveSet(this, identifier, value, args) ||
+        (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveSet(this, identifier, value, args));
   } catch (EScriptError& e) {
     e.Position = TokenStartPosition();
     throw;

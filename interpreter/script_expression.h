@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/arg_block_pool.h"
+#include "interpreter/lazy_array.h"
+#include "interpreter/nesting_limit.h"
 #include "interpreter/script_args.h"
 #include "interpreter/script_error.h"
-#include "interpreter/nesting_limit.h"
 #include "interpreter/script_limits.h"
 #include "interpreter/script_parser.h"
 #include "interpreter/token_kind.h"
@@ -115,9 +117,12 @@ class TScriptExpression {
   void PopValue(Variant& value);
   // The current token's value as text (the name of an identifier).
   std::string TokenValueText() const;
-  // A fresh argument block (every field zero or empty) and its return; blocks are reused.
-  TScriptArgs* AcquireArgs();
-  void ReleaseArgs(TScriptArgs* block);
+  // The current token's value, made from the name when it is one.
+  const Variant& CurrentTokenValue();
+  void SetTokenValueName(std::string name) {
+    token_name_ = std::move(name);
+    token_value_is_name_ = true;
+  }
 
   // Counts one level of native recursion for the life of the object.
   class NestingGuard {
@@ -131,8 +136,11 @@ class TScriptExpression {
     TScriptExpression& owner_;
   };
 
-  // Token state.
+  // Token state. The value of an identifier (its name) is kept as text and made a value only when
+  // it is used as one; skipping code then makes no values.
   Variant TokenValue;
+  std::string token_name_;
+  bool token_value_is_name_ = false;
   bool PushedBack = false;
   TokenKind CurrentKind = EndOfSource;
   std::string TokenText;
@@ -140,6 +148,8 @@ class TScriptExpression {
   bool AssignmentAllowed = true;
 
   TScriptArgs OwnArgs;
+  // Fresh argument blocks for argument lists, right sides and function bodies.
+  ArgBlockPool arg_blocks_;
   TScriptArgs* CurrentArgs = &OwnArgs;
   std::unique_ptr<TScriptAdapter> OwnAdapter;
   TScriptAdapter* GlobalAdapterRef = nullptr;
@@ -160,9 +170,10 @@ class TScriptExpression {
   void WriteBackVarArguments();
   bool GetIndexedString(const Variant& source, Variant& value, TScriptArgs& args);
 
-  std::vector<std::unique_ptr<TScriptArgs>> spare_args_;
   const Variant* member_owner_ = nullptr;
-  std::array<Variant, kValueStackSize> ValueStack;
+  // The last EvaluateIdentifier stopped at the target of an assignment instead of evaluating.
+  bool stopped_at_target_ = false;
+  LazyArray<Variant, kValueStackSize> ValueStack;
   std::int16_t StackTop = -1;
   int nesting_depth_ = 0;
 };

@@ -5,8 +5,8 @@
 // remembered position and read their text again.
 
 #include <array>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +24,8 @@ class TScriptVarList;
 struct TParserState {
   std::int32_t Position = 0;
   Variant TokenValue;
+  std::string TokenName;  // the value when it is an identifier's name
+  bool TokenValueIsName = false;
   TokenKind Kind = EndOfSource;
   TokenKind PreviousKind = EndOfSource;
   bool PushedBack = false;
@@ -115,7 +117,7 @@ class TScriptFunction : public TScriptExpression {
   int scope_depth_ = 0;
   Scope* CurrentScope = nullptr;
   std::vector<std::string> DeclNames;
-  std::array<TParserState, kMaxSavedStates> ParserStateStack;
+  LazyArray<TParserState, kMaxSavedStates> ParserStateStack;
   std::int16_t state_top_ = -1;
   // The exception objects that "on" handlers gave their variables, kept until the next run.
   std::vector<std::unique_ptr<ScriptExceptionObject>> exception_objects_;

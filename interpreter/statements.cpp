@@ -120,7 +120,7 @@ void TScriptFunction::AssignToIdentifier(const std::string& name) {
 
   ResultValue.Clear();
   TScriptArgs* target = CurrentArgs;
-  TScriptArgs* source = AcquireArgs();
+  TScriptArgs* source = arg_blocks_.Acquire();
   source->AssignmentSource = true;
   CurrentArgs = source;
   try {
@@ -129,11 +129,11 @@ void TScriptFunction::AssignToIdentifier(const std::string& name) {
     ResultValue = std::move(value);
   } catch (...) {
     CurrentArgs = target;
-    ReleaseArgs(source);
+    arg_blocks_.Release(source);
     throw;
   }
   CurrentArgs = target;
-  ReleaseArgs(source);
+  arg_blocks_.Release(source);
 
   if (!target->Bracketed) {
     if (!SetIdentifierValue(name, ResultValue, *target))
@@ -143,7 +143,7 @@ void TScriptFunction::AssignToIdentifier(const std::string& name) {
 
   // An indexed target: change the element or character in the value, then store a string or a
   // variant array back (an array value shares its instance with the variable).
-  TScriptArgs* owner = AcquireArgs();
+  TScriptArgs* owner = arg_blocks_.Acquire();
   owner->TargetObject = target->TargetObject;
   owner->TargetKind = target->TargetKind;
   try {
@@ -159,18 +159,18 @@ void TScriptFunction::AssignToIdentifier(const std::string& name) {
       RaiseInterpreterError(errc::UndeclaredIdentifier, TokenStartPosition(), name);
     }
   } catch (...) {
-    ReleaseArgs(owner);
+    arg_blocks_.Release(owner);
     throw;
   }
-  ReleaseArgs(owner);
+  arg_blocks_.Release(owner);
 }
 
 bool TScriptFunction::AssignEventProperty(const std::string& name) {
   // Only the assignment of one bare function name, or nil, to a member of an object qualifies.
   const std::string handler = TokenText;
   const bool is_nil = SameIdentifier(handler, "nil");
-  if (!is_nil && (CurrentKind != Identifier ||
-                  OwnAdapter->FindSourceFunction(CurrentUnitName, handler, {}) == nullptr))
+  if (!is_nil &&
+      (CurrentKind != Identifier || OwnAdapter->FindSourceFunction(CurrentUnitName, handler, {}) == nullptr))
     return false;
   SaveParserState();
   try {

@@ -1,0 +1,79 @@
+#include "configurator/data_module.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "platform/dataset/number_text.h"
+#include "platform/db/firebird/firebird_connection.h"
+#include "platform/ui/message_box.h"
+#include "support/connection_setup.h"
+#include "support/settings.h"
+#include "support/strings.h"
+
+namespace configurator {
+
+int StrToInt(const std::string& text) {
+  const auto value = platform::dataset::parseIntegerText(text);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+  return static_cast<int>(*value);
+}
+
+bool TemEtiqueta(const std::string& first) {
+  for (const char* tag : {"<OS>", "<EXP>", "<VOS>", "<VEXP>"})
+    if (support::Posicao(tag, first) > 0) return true;
+  return false;
+}
+
+TdmRegraNF::TdmRegraNF(std::string first, std::string second)
+    : first_(std::move(first)), second_(std::move(second)) {
+  // An error that leaves the creation is shown in the standard error box and ends the creation,
+  // and with it the remaining tag work; the data module exists all the same.
+  try {
+    DataModuleCreate();
+  } catch (const std::exception& error) {
+    succeeded_ = false;
+    platform::ui::showError(error.what());
+  } catch (...) {
+    succeeded_ = false;
+    platform::ui::showError("Erro desconhecido");
+  }
+}
+
+TdmRegraNF::~TdmRegraNF() = default;
+
+void TdmRegraNF::ProcessaDocumento(int kind, int number) {
+  configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get());
+}
+
+void TdmRegraNF::DataModuleCreate() {
+  // A connection that does not open is silent here; the queries on it fail where they are made.
+  support::ConectaBanco(dbxDB);
+
+  std::string host, caminho, senha;
+  bool sqlServer = false;
+  support::LeConfiguracao(host, caminho, senha, sqlServer);
+  // Opened as a Firebird database whatever server the settings choose.
+  ibDb.reset();
+  ibDb = std::make_unique<platform::db::FirebirdConnection>(
+      platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+
+  // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
+  auto valueOf = [&](const char* open, const char* close) {
+    if (support::Posicao(open, first_) == 0) return std::string();
+    return support::TextoEntre(first_, open, close);
+  };
+  std::string v = valueOf("<OS>", "</OS>");
+  if (!support::EstaVazio(v)) ProcessaDocumento(1, StrToInt(v));
+  v = valueOf("<EXP>", "</EXP>");
+  if (!support::EstaVazio(v)) ProcessaDocumento(2, StrToInt(v));
+  for (const auto& [open, close] : {std::pair{"<VOS>", "</VOS>"}, std::pair{"<VEXP>", "</VEXP>"}}) {
+    v = valueOf(open, close);
+    if (!support::EstaVazio(v)) {
+      StrToInt(v);
+      throw std::runtime_error("O visualizador de regras ainda n\xE3o faz parte deste programa");
+    }
+  }
+}
+
+}  // namespace configurator

@@ -1,0 +1,48 @@
+#pragma once
+// The data module of kestrum: owns both database connections for the life of the program and, on
+// its creation, carries out the tags of the command line.
+
+#include <memory>
+#include <string>
+
+#include "configurator/rules/tag_run.h"
+#include "platform/db/connection.h"
+#include "platform/db/sql_connection.h"
+
+namespace configurator {
+
+class TdmRegraNF {
+ public:
+  // Connects and carries out the tags of `first` (and the item of `second` for the viewer tags).
+  TdmRegraNF(std::string first, std::string second);
+  ~TdmRegraNF();
+  TdmRegraNF(const TdmRegraNF&) = delete;
+  TdmRegraNF& operator=(const TdmRegraNF&) = delete;
+
+  // False when an error left the creation: it was shown, and the tags after it were skipped.
+  bool tagWorkSucceeded() const { return succeeded_; }
+
+  // Runs every statement of the configurator: rule tables, existence tests, documents, updates.
+  platform::db::SqlConnection dbxDB;
+  // The second connection: the services editor reads its orders through it. Each read commits on
+  // its own, so no transaction stays open for the life of the program.
+  std::unique_ptr<platform::db::Connection> ibDb;
+
+  void ProcessaDocumento(int kind, int number);
+
+ private:
+  void DataModuleCreate();
+
+  std::string first_;
+  std::string second_;
+  bool succeeded_ = true;
+};
+
+// The platform's strict text-to-integer conversion: optional leading blanks, a sign and digits that
+// fit 32 bits. Raises "'<text>' is not a valid integer value" otherwise.
+int StrToInt(const std::string& text);
+
+// The opening texts of the tags that start tag mode.
+bool TemEtiqueta(const std::string& first);
+
+}  // namespace configurator

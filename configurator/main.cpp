@@ -1,0 +1,65 @@
+// kestrum: the rule configurator. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
+// calculates that document with the rules stored in the database, writes it back and ends; the exit
+// status tells whether all tag work succeeded.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "configurator/data_module.h"
+
+namespace {
+
+// A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
+// the process when it cannot reach the display it is given, so a local display whose socket is gone
+// counts as none.
+bool displayAvailable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr) {
+    const std::string name(platform);
+    if (name == "offscreen" || name == "minimal") return false;
+  }
+  std::error_code error;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (wayland != nullptr && *wayland != '\0') {
+    const std::string socket =
+        wayland[0] == '/' ? std::string(wayland) : std::string(runtime ? runtime : "") + "/" + wayland;
+    if (std::filesystem::exists(socket, error)) return true;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  const std::string name(display);
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = name.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;  // a remote display cannot be checked here
+  const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
+  return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
+}
+
+void printUsage() {
+  std::fputs(
+      "uso: kestrum \"<OS>n\xFAmero</OS>\"   calcula a venda e grava os valores\n"
+      "     kestrum \"<EXP>n\xFAmero</EXP>\" calcula a expedi\xE7\xE3o e grava os valores\n"
+      "Os editores de regras ainda n\xE3o fazem parte deste programa.\n",
+      stderr);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  const std::string second = argc > 2 ? argv[2] : "";
+  if (!configurator::TemEtiqueta(first)) {
+    printUsage();
+    return 2;
+  }
+  std::unique_ptr<QApplication> application;
+  if (displayAvailable()) application = std::make_unique<QApplication>(argc, argv);
+  configurator::TdmRegraNF dmRegraNF(first, second);
+  return dmRegraNF.tagWorkSucceeded() ? 0 : 1;
+}

@@ -1,0 +1,119 @@
+// The documents of an editor core: opening an order or an expedition with the rule set's selects,
+// and writing the calculated values back with its update texts.
+
+#include "configurator/rules/editor_core.h"
+#include "configurator/rules/formula_text.h"
+#include "configurator/rules/run_log.h"
+#include "configurator/rules/sql_params.h"
+#include "configurator/rules/update_text.h"
+#include "support/event_log.h"
+#include "support/strings.h"
+
+namespace configurator {
+
+using platform::dataset::ClientDataSet;
+
+namespace {
+
+std::string textOf(const ClientDataSet& dataSet, const char* field) {
+  return dataSet.fieldByName(field).asString();
+}
+
+// Runs a select and fills the dataset with all its rows. The dataset stays closed when it fails.
+void fill(ClientDataSet& dataSet, platform::db::Connection& connection, const ParameterizedSql& sql) {
+  dataSet.close();
+  auto query = connection.openQuery(sql.text(), sql.values());
+  dataSet.fillFromQuery(*query);
+}
+
+}  // namespace
+
+platform::db::Connection& EditorCore::ordersConnection() {
+  // The services editor reads its orders through the second connection.
+  if (kind_ == RuleKind::Services && ibDb_ != nullptr) return *ibDb_;
+  return dbxDB_;
+}
+
+void EditorCore::AbreOS(const std::string& numero) {
+  ClientDataSet& sql = regras_->cdsSql();
+  cdsMestre_.close();
+  ParameterizedSql mestre(textOf(sql, "cmdMestre"));
+  mestre.setParam("cod", numero);
+  fill(cdsMestre_, ordersConnection(), mestre);
+
+  cdsItens_.close();
+  ParameterizedSql itens(textOf(sql, "cmdItem"));
+  itens.setParam("codOs", static_cast<std::int64_t>(cdsMestre_.fieldByName("codos").asInteger()));
+  fill(cdsItens_, ordersConnection(), itens);
+}
+
+void EditorCore::AbreExpedicao(const std::string& numero) {
+  ClientDataSet* sql = regras_->cdsSQLEXP();
+  if (sql == nullptr)
+    throw std::logic_error(
+        "O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5"
+        "es");
+  cdsEXP_.close();
+  fill(cdsEXP_, dbxDB_, ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Mestre"), ":cod", numero)));
+  cdsEXPIten_.close();
+  fill(cdsEXPIten_, dbxDB_,
+       ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Item"), ":codOs", numero)));
+}
+
+std::string EditorCore::AtualizaOS(const std::string& numero) {
+  ClientDataSet& sql = regras_->cdsSql();
+  return atualiza(numero, cdsMestre_, cdsItens_, textOf(sql, "cmdUpMestre"), textOf(sql, "cmdUpItem"),
+                  "CODOS", false);
+}
+
+std::string EditorCore::AtualizaExpedicao(const std::string& numero) {
+  ClientDataSet* sql = regras_->cdsSQLEXP();
+  if (sql == nullptr)
+    throw std::logic_error(
+        "O editor de servi\xE7os n\xE3o tem expedi\xE7\xF5"
+        "es");
+  return atualiza(numero, cdsEXP_, cdsEXPIten_, textOf(*sql, "cmdUpMestre"), textOf(*sql, "cmdUpItem"),
+                  "CODexp", true);
+}
+
+std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& master, ClientDataSet& items,
+                                 const std::string& upMestre, const std::string& upItem, const char* keyField,
+                                 bool logBeforeExecute) {
+  RunLog log;
+  // Runs one statement; a refusal is logged after the statement's line, with the server's words,
+  // the run log is saved as it stands and the update ends.
+  auto run = [&](const std::string& statement, bool logFirst) {
+    if (logFirst) log.add(statement);
+    try {
+      dbxDB_.execute(statement);
+    } catch (const platform::db::DatabaseError& error) {
+      if (!logFirst) log.add(statement);
+      log.add(std::string("ERRO do servidor: ") + error.what());
+      std::string path = log.save(pasta_);
+      support::GravaLogErro(this,
+                            "\r\n\r\n Erro executando a instru\xE7\xE3o: \r\n" + statement +
+                                "\r\n Mensagem do servidor: \r\n" + error.what(),
+                            false, "");
+      throw StatementRejected(statement, error.what(), std::move(path));
+    }
+    if (!logFirst) log.add(statement);
+  };
+
+  const UpdateTemplate mestre(upMestre);
+  std::string statement =
+      mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
+  statement = TrocaMarcador(statement, ":COD", numero);
+  run(statement, false);
+
+  const UpdateTemplate item(upItem);
+  for (items.first(); !items.eof(); items.next()) {
+    statement = item.fill([&](const std::string& field) { return items.fieldByName(field).asString(); });
+    // The item's keys go in as they read, without the comma replacement.
+    statement = TrocaMarcador(statement, ":CDOS", TextoDoValor(textOf(items, keyField), false));
+    statement = TrocaMarcador(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
+    run(statement, logBeforeExecute);
+  }
+  return log.save(pasta_);
+}
+
+}  // namespace configurator

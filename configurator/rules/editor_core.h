@@ -1,0 +1,96 @@
+#pragma once
+// The GUI-free core of a rule editor (product or services): the rule set, the documents it opens
+// with the rule set's selects, the rule engine that calculates them and the update statements that
+// write them back. A window shows one such core; a tag run creates one and never shows it.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "configurator/rules/rule_engine.h"
+#include "configurator/rules/rule_set.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/db/connection.h"
+#include "support/event_log.h"
+
+namespace configurator {
+
+// An update statement that the server refused. The run log already holds its line, the server's
+// message after it, and was saved (logPath, empty when the log is switched off).
+class StatementRejected : public std::runtime_error {
+ public:
+  StatementRejected(std::string statement, std::string serverMessage, std::string logPath);
+  const std::string& statement() const { return statement_; }
+  const std::string& serverMessage() const { return serverMessage_; }
+  const std::string& logPath() const { return logPath_; }
+
+ private:
+  std::string statement_;
+  std::string serverMessage_;
+  std::string logPath_;
+};
+
+class EditorCore : public support::LoggedComponent {
+ public:
+  // `dbxDB` runs the rule tables, the product documents and every update; the services core opens
+  // its orders through `ibDb`, the second connection. `pasta` is the program folder (ending with
+  // "/"), where regrasNF lives. Creation makes the regrasNF folder and runs the configinterno lock
+  // test, as every editor does when it is created.
+  EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
+             std::string pasta, EngineOptions options = {});
+  EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb = nullptr);
+  ~EditorCore() override;
+
+  std::string componentName() const override;
+  std::string className() const override;
+
+  RuleKind kind() const { return kind_; }
+  RuleSet& regras() { return *regras_; }
+  RuleEngine& engine() { return *engine_; }
+  // The rule set may be neither stored in the database nor imported from files
+  // (configinterno.ISREGRANFESPECIFICA = 1).
+  bool regrasTravadas() const { return regrasTravadas_; }
+
+  platform::dataset::ClientDataSet& cdsMestre() { return cdsMestre_; }
+  platform::dataset::ClientDataSet& cdsItens() { return cdsItens_; }
+  // Product editor only.
+  platform::dataset::ClientDataSet& cdsEXP() { return cdsEXP_; }
+  platform::dataset::ClientDataSet& cdsEXPIten() { return cdsEXPIten_; }
+
+  void ObtemRegrasBanco() { regras_->ObtemRegrasBanco(); }
+
+  // Opens the order's master (parameter :cod, the number as text) and its items (parameter :codOs,
+  // the master's codos).
+  void AbreOS(const std::string& numero);
+  // Opens the expedition: ":cod" and ":codOs" replaced by the number in the texts.
+  void AbreExpedicao(const std::string& numero);
+
+  void SimulaOS() { engine_->Simula(cdsItens_, cdsMestre_); }
+  void SimulaExpedicao() { engine_->Simula(cdsEXPIten_, cdsEXP_); }
+
+  // Runs the update statements of the open document on dbxDB (in the caller's transaction, if any)
+  // and saves the run log. Returns the run log's path, empty when none was written. A statement
+  // that the server refuses ends the update with StatementRejected.
+  std::string AtualizaOS(const std::string& numero);
+  std::string AtualizaExpedicao(const std::string& numero);
+
+ private:
+  std::string atualiza(const std::string& numero, platform::dataset::ClientDataSet& master,
+                       platform::dataset::ClientDataSet& items, const std::string& upMestre,
+                       const std::string& upItem, const char* keyField, bool logBeforeExecute);
+  platform::db::Connection& ordersConnection();
+
+  RuleKind kind_;
+  platform::db::Connection& dbxDB_;
+  platform::db::Connection* ibDb_;
+  std::string pasta_;
+  std::unique_ptr<RuleSet> regras_;
+  platform::dataset::ClientDataSet cdsMestre_{"cdsMestre"};
+  platform::dataset::ClientDataSet cdsItens_{"cdsItens"};
+  platform::dataset::ClientDataSet cdsEXP_{"cdsEXP"};
+  platform::dataset::ClientDataSet cdsEXPIten_{"cdsEXPIten"};
+  std::unique_ptr<RuleEngine> engine_;
+  bool regrasTravadas_ = false;
+};
+
+}  // namespace configurator

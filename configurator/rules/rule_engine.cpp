@@ -1,0 +1,285 @@
+#include "configurator/rules/rule_engine.h"
+
+#include "interpreter/script_fm.h"
+#include "platform/ui/message_box.h"
+#include "platform/variant/conversion.h"
+#include "platform/variant/currency.h"
+#include "platform/variant/errors.h"
+#include "support/event_log.h"
+#include "support/strings.h"
+
+namespace configurator {
+
+using platform::dataset::ClientDataSet;
+using platform::variant::Variant;
+
+namespace {
+
+// Bound views stop following a dataset while the engine walks it.
+class ControlsDisabled {
+ public:
+  explicit ControlsDisabled(ClientDataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
+  ~ControlsDisabled() { dataSet_.enableControls(); }
+  ControlsDisabled(const ControlsDisabled&) = delete;
+  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+ private:
+  ClientDataSet& dataSet_;
+};
+
+bool pending(const ClientDataSet& dataSet) {
+  return dataSet.state() == ClientDataSet::State::Edit || dataSet.state() == ClientDataSet::State::Insert;
+}
+
+std::string textOf(const ClientDataSet& dataSet, const char* field) {
+  return dataSet.fieldByName(field).asString();
+}
+
+std::int64_t addMoney(std::int64_t a, std::int64_t b) {
+  platform::variant::Currency sum;
+  if (!platform::variant::CurrencyAdd(platform::variant::Currency::FromScaled(a),
+                                      platform::variant::Currency::FromScaled(b), &sum))
+    throw platform::variant::ArithmeticOverflowError(false);
+  return sum.Scaled();
+}
+
+}  // namespace
+
+bool TextoAutocontido(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* word : {"uses", "external", "oleobject"})
+    if (lower.find(word) != std::string::npos) return false;
+  return true;
+}
+
+RuleEngine::RuleEngine(ClientDataSet& cdsDecisoes, ClientDataSet& cdsTotais, ClientDataSet& cdsSimuFormItens,
+                       const support::LoggedComponent& form, EngineOptions options)
+    : cdsDecisoes_(cdsDecisoes),
+      cdsTotais_(cdsTotais),
+      cdsSimuFormItens_(cdsSimuFormItens),
+      form_(form),
+      options_(options),
+      FInterpretador(std::make_unique<interpreter::TScriptFm>()) {}
+
+RuleEngine::~RuleEngine() = default;
+
+void RuleEngine::clearCache() {
+  templates_.clear();
+  decisions_.clear();
+  formulas_.clear();
+  pendingOutcome_ = nullptr;
+  pendingKey_.reset();
+}
+
+const FormulaTemplate& RuleEngine::templateOf(const std::string& formula) {
+  auto it = templates_.find(formula);
+  if (it == templates_.end()) it = templates_.emplace(formula, FormulaTemplate(formula)).first;
+  return it->second;
+}
+
+std::string RuleEngine::valueOf(const FormulaTemplate::Piece& piece, ClientDataSet& items,
+                                ClientDataSet& master) {
+  ClientDataSet& dataSet = piece.source == FormulaTemplate::Source::Items ? items : master;
+  const platform::dataset::Field* field = nullptr;
+  if (calculating_ && piece.foundIn == &dataSet && piece.foundEpoch == fieldEpoch_) {
+    field = &dataSet.field(piece.foundAt);
+  } else {
+    field = &dataSet.fieldByName(piece.field);
+    piece.foundIn = &dataSet;
+    piece.foundAt = field->index();
+    piece.foundEpoch = fieldEpoch_;
+  }
+  return field->isNull() ? std::string("0") : TextoDoValor(field->asString());
+}
+
+std::string RuleEngine::TraduzFormula(std::string_view formula, ClientDataSet& items, ClientDataSet& master) {
+  auto value = [&](const FormulaTemplate::Piece& piece) { return valueOf(piece, items, master); };
+  if (!options_.cache) return FormulaTemplate(formula).translatePieces(value);
+  return templateOf(std::string(formula)).translatePieces(value);
+}
+
+const std::string& RuleEngine::edUltDecisao() const {
+  if (!ultimaDecisaoPronta_) {
+    ultimaDecisao_ = MontaTextoDecisao(ultimaCondicao_);
+    ultimaDecisaoPronta_ = true;
+  }
+  return ultimaDecisao_;
+}
+
+void RuleEngine::setUltimaDecisao(std::string condition) {
+  ultimaCondicao_ = std::move(condition);
+  ultimaDecisaoPronta_ = false;
+  if (onUltimaDecisao) onUltimaDecisao(edUltDecisao());
+}
+
+void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
+  pendingOutcome_ = nullptr;
+  pendingKey_.reset();
+  std::string condition = TraduzFormula(textOf(cdsDecisoes_, "Regras"), items, master);
+  if (options_.cache) {
+    auto found = decisions_.find(condition);
+    if (found != decisions_.end()) {
+      // The same text compiled before, so it compiles again: only its outcome is needed.
+      ++counters_.decisionsFromCache;
+      pendingOutcome_ = &found->second;
+      setUltimaDecisao(std::move(condition));
+      return;
+    }
+  }
+  const std::string text = MontaTextoDecisao(condition);
+  FInterpretador->SetSourceText(text);
+  FInterpretador->CompileUnit();
+  ++counters_.decisionsCompiled;
+  if (options_.cache && TextoAutocontido(text)) pendingKey_ = condition;
+  setUltimaDecisao(std::move(condition));
+}
+
+void RuleEngine::showDecisionError(const std::string& message) {
+  platform::ui::MessageBox box;
+  box.caption = "Aviso";
+  box.icon = platform::ui::Icon::Warning;
+  box.buttons = platform::ui::Buttons::Ok;
+  box.text = "H\xE1 algum erro na decis\xE3o:\r\r" + textOf(cdsDecisoes_, "Descricao") + "\r\r" + message;
+  platform::ui::show(box);
+}
+
+bool RuleEngine::ExecutaDecisao() {
+  DecisionOutcome outcome;
+  if (pendingOutcome_ != nullptr) {
+    outcome = *pendingOutcome_;
+    pendingOutcome_ = nullptr;
+  } else {
+    try {
+      const Variant result = FInterpretador->CallFunctionByName("decide");
+      outcome.holds = platform::variant::ToInteger(result) == 1;
+    } catch (const std::exception& error) {
+      outcome.failed = true;
+      outcome.message = error.what();
+    }
+    if (pendingKey_) {
+      decisions_.emplace(std::move(*pendingKey_), outcome);
+      pendingKey_.reset();
+    }
+  }
+  if (outcome.failed) {
+    FInterpretador->SetSourceText("");
+    showDecisionError(outcome.message);
+    return false;
+  }
+  return outcome.holds;
+}
+
+int RuleEngine::ObtemCodCalc(ClientDataSet& items, ClientDataSet& master) {
+  cdsDecisoes_.first();
+  while (!cdsDecisoes_.eof()) {
+    MontaDecisao(items, master);
+    if (ExecutaDecisao()) return static_cast<int>(cdsDecisoes_.fieldByName("CodCalc").asInteger());
+    cdsDecisoes_.next();
+  }
+  return 0;
+}
+
+void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet& master, int level) {
+  cdsSimuFormItens_.setFiltered(false);
+  cdsSimuFormItens_.setFilter("CodCalc = " + std::to_string(code));
+  cdsSimuFormItens_.setFiltered(true);
+
+  // One interpreter for this call, made when a formula first has to run.
+  std::unique_ptr<interpreter::TScriptFm> program;
+  std::string last;
+  if (pending(target)) target.post();
+
+  for (cdsSimuFormItens_.first(); !cdsSimuFormItens_.eof(); cdsSimuFormItens_.next()) {
+    if (cdsSimuFormItens_.fieldByName("Os_item").asInteger() != level) continue;
+    try {
+      last = TraduzFormula(textOf(cdsSimuFormItens_, "Formula"), target, master);
+      Variant result;
+      auto kept = options_.cache ? formulas_.find(last) : formulas_.end();
+      if (kept != formulas_.end()) {
+        ++counters_.formulasFromCache;
+        result = kept->second;
+      } else {
+        if (!program) program = std::make_unique<interpreter::TScriptFm>();
+        const std::string unit = MontaTextoFormula(last);
+        program->SetSourceText(unit);
+        program->RunSource();
+        ++counters_.formulasRun;
+        result = program->ResultValue;
+        if (options_.cache && TextoAutocontido(unit)) formulas_.emplace(last, result);
+      }
+      target.edit();
+      const std::int64_t value = platform::variant::ToCurrency(result).Scaled();
+      target.fieldByName(textOf(cdsSimuFormItens_, "Campo")).setCurrency(value);
+    } catch (...) {
+      support::GravaLogErro(&form_,
+                            "\r\n\r\n Erro usando os c\xE1lculos: \r\n" + textOf(cdsSimuFormItens_, "Nome") +
+                                "\r\n Na f\xF3rmula do campo: \r\n" + textOf(cdsSimuFormItens_, "Campo") +
+                                "\r\n Resultando em: \r\n" + last,
+                            false, "");
+      throw;
+    }
+  }
+}
+
+std::int64_t RuleEngine::SomaItens(ClientDataSet& totalizer, ClientDataSet& items) {
+  std::int64_t sum = 0;
+  ControlsDisabled suspended(items);
+  const std::string first = textOf(totalizer, "CampoItem1");
+  std::vector<std::string> names{first};
+  for (const char* further : {"CampoItem2", "CampoItem3", "CampoItem4"}) {
+    std::string name = textOf(totalizer, further);
+    if (!support::EstaVazio(name)) names.push_back(std::move(name));
+  }
+  // Fields are looked up at the first item, as an order without items looks up none.
+  std::vector<const platform::dataset::Field*> fields;
+  for (items.first(); !items.eof(); items.next()) {
+    if (fields.empty())
+      for (const std::string& name : names) fields.push_back(&items.fieldByName(name));
+    for (const auto* field : fields) sum = addMoney(sum, field->asCurrency());
+  }
+  return sum;
+}
+
+void RuleEngine::AplicaTotalizadores(int /*code*/, ClientDataSet& target, ClientDataSet& items) {
+  if (pending(target)) target.post();
+  for (cdsTotais_.first(); !cdsTotais_.eof(); cdsTotais_.next()) {
+    try {
+      target.edit();
+      const std::int64_t sum = SomaItens(cdsTotais_, items);
+      target.fieldByName(textOf(cdsTotais_, "CampoOs")).setCurrency(sum);
+    } catch (...) {
+      support::GravaLogErro(&form_,
+                            "\r\n\r\n Erro usando o totalizador: \r\n" + textOf(cdsTotais_, "Nome") +
+                                "\r\n Na f\xF3rmula do campo: \r\n" + textOf(cdsTotais_, "CampoOs"),
+                            false, "");
+      throw;
+    }
+  }
+}
+
+void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
+  // Outcomes are kept for one document at a time, which bounds what they hold. The documents'
+  // fields stay as they are until the calculation ends, so their positions are kept meanwhile.
+  clearCache();
+  ++fieldEpoch_;
+  calculating_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{calculating_};
+  {
+    ControlsDisabled suspended(items);
+    for (items.first(); !items.eof(); items.next()) {
+      const int code = ObtemCodCalc(items, master);
+      AplicaExpressoes(code, items, master, 2);
+    }
+  }
+  // The items stand past the last one, which stays current: the order's code comes from it.
+  const int code = ObtemCodCalc(items, master);
+  AplicaTotalizadores(code, master, items);
+  AplicaExpressoes(code, master, master, 1);
+}
+
+}  // namespace configurator

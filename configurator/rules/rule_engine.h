@@ -1,0 +1,125 @@
+#pragma once
+// The rule engine: calculates an open document (an order or an expedition) in memory with a rule
+// set. Per item the decisions give a calculation code and the item expressions of that code run;
+// then every totalizer; then the decisions, on the last item, give the order's code and the order
+// expressions of that code run. Decisions and formulas become small units of source text with the
+// current field values written in, which the interpreter compiles and runs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "configurator/rules/formula_text.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/variant/variant.h"
+
+namespace interpreter {
+class TScriptFm;
+}
+namespace support {
+class LoggedComponent;
+}
+
+namespace configurator {
+
+struct EngineOptions {
+  // Keeps what a text gave the first time (a decision's outcome, a formula's value) and gives it
+  // again for the same text instead of compiling and running it anew. Texts that could reach
+  // outside the unit (used units, external functions, automation objects) are always run.
+  bool cache = true;
+};
+
+// How often the interpreter was actually asked, for measurements.
+struct EngineCounters {
+  std::uint64_t decisionsCompiled = 0;
+  std::uint64_t decisionsFromCache = 0;
+  std::uint64_t formulasRun = 0;
+  std::uint64_t formulasFromCache = 0;
+};
+
+class RuleEngine {
+ public:
+  // The rule datasets belong to the editor; `form` names the editor in the error log.
+  RuleEngine(platform::dataset::ClientDataSet& cdsDecisoes, platform::dataset::ClientDataSet& cdsTotais,
+             platform::dataset::ClientDataSet& cdsSimuFormItens, const support::LoggedComponent& form,
+             EngineOptions options = {});
+  ~RuleEngine();
+  RuleEngine(const RuleEngine&) = delete;
+  RuleEngine& operator=(const RuleEngine&) = delete;
+
+  // The text with the current field values in place of its references (I. items, O. master).
+  std::string TraduzFormula(std::string_view formula, platform::dataset::ClientDataSet& items,
+                            platform::dataset::ClientDataSet& master);
+  // Builds and compiles the decision unit of the current cdsDecisoes row.
+  void MontaDecisao(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
+  // Runs the compiled decision. An error shows the "Aviso" box and counts as false.
+  bool ExecutaDecisao();
+  // The code of the first decision that holds for the current item and master; 0 when none does.
+  int ObtemCodCalc(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
+  // Runs the expressions of one code and level (1 order, 2 item) into the target's current record.
+  void AplicaExpressoes(int code, platform::dataset::ClientDataSet& target,
+                        platform::dataset::ClientDataSet& master, int level);
+  // The sum of the current totalizer row over all items, as money scaled by 10,000.
+  std::int64_t SomaItens(platform::dataset::ClientDataSet& totalizer,
+                         platform::dataset::ClientDataSet& items);
+  // Every totalizer into the target's current record; the code is not used.
+  void AplicaTotalizadores(int code, platform::dataset::ClientDataSet& target,
+                           platform::dataset::ClientDataSet& items);
+  // The whole calculation of an open document (SimulaOS and SimulaExpedicao).
+  void Simula(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
+
+  // The "Ultima Decisao" text: the last decision unit that compiled.
+  const std::string& edUltDecisao() const;
+  // Told whenever that text changes (a view shows it).
+  std::function<void(const std::string&)> onUltimaDecisao;
+
+  interpreter::TScriptFm& interpretador() { return *FInterpretador; }
+  const EngineCounters& counters() const { return counters_; }
+  // Forgets every kept outcome (they stay valid; this only bounds memory).
+  void clearCache();
+
+ private:
+  struct DecisionOutcome {
+    bool holds = false;
+    bool failed = false;
+    std::string message;  // of the failure
+  };
+
+  const FormulaTemplate& templateOf(const std::string& formula);
+  std::string valueOf(const FormulaTemplate::Piece& piece, platform::dataset::ClientDataSet& items,
+                      platform::dataset::ClientDataSet& master);
+  void setUltimaDecisao(std::string condition);
+  void showDecisionError(const std::string& message);
+
+  platform::dataset::ClientDataSet& cdsDecisoes_;
+  platform::dataset::ClientDataSet& cdsTotais_;
+  platform::dataset::ClientDataSet& cdsSimuFormItens_;
+  const support::LoggedComponent& form_;
+  EngineOptions options_;
+  EngineCounters counters_;
+
+  std::unique_ptr<interpreter::TScriptFm> FInterpretador;
+  // The condition of the last decision unit that compiled; its text is made when it is asked for.
+  std::string ultimaCondicao_;
+  mutable std::string ultimaDecisao_;
+  mutable bool ultimaDecisaoPronta_ = true;
+  // Field positions found while the fields stay as they are: during one calculation.
+  std::uint64_t fieldEpoch_ = 1;
+  bool calculating_ = false;
+
+  std::unordered_map<std::string, FormulaTemplate> templates_;
+  std::unordered_map<std::string, DecisionOutcome> decisions_;
+  std::unordered_map<std::string, platform::variant::Variant> formulas_;
+  // The decision that MontaDecisao prepared for ExecutaDecisao.
+  const DecisionOutcome* pendingOutcome_ = nullptr;
+  std::optional<std::string> pendingKey_;
+};
+
+// True when a unit text stays within itself, so that the same text always gives the same result.
+bool TextoAutocontido(std::string_view text);
+
+}  // namespace configurator

@@ -1,0 +1,263 @@
+// The rule engine on orders opened from an embedded Firebird database.
+
+#include "configurator/rules/rule_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "configurator/rules/editor_core.h"
+#include "platform/ui/message_box.h"
+#include "rule_fixture.h"
+#include "support/general.h"
+#include "test_support.h"
+
+using namespace configurator;
+using namespace kestrum_test;
+
+namespace {
+
+struct Expect {
+  int item;  // 0: the order (master); n: the n-th item
+  std::string field;
+  std::string value;
+};
+
+struct EngineCase {
+  std::string name;
+  Rules rules = {};
+  int os = 0;
+  std::vector<Expect> expect = {};
+  bool fails = false;
+  std::vector<std::string> boxTexts = {};
+  std::string setup = "";
+};
+
+// Order 1002 has two items: 1 x 1899,90 and 4 x 89,90. Order 1001 has four, the second with
+// preco 12,345 and quantidade 10. Order 1005 (made by the cases that need it) has none.
+const char* kOrderWithoutItems =
+    "INSERT INTO OS (CODOS, OS, TIPO, CODCLI, CODLOJA, REVCONS) VALUES (5, 1005, 2, 1, 1, 1)";
+
+std::vector<EngineCase> cases() {
+  std::vector<EngineCase> all;
+  {
+    EngineCase c{"first decision that holds gives the code"};
+    c.rules.decisoes = {{10, "A", "1 = 1"}, {20, "B", "1 = 1"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"}, {20, 2, "CODCALC", "20"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "10"}, {2, "CODCALC", "10"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"no decision holds: code 0"};
+    c.rules.decisoes = {{10, "A", "1 = 2"}};
+    c.rules.expressoes = {{10, 2, "VALORICMS", "1"}, {0, 2, "VALORICMS", "7"}};
+    c.os = 1002;
+    c.expect = {{1, "VALORICMS", "7"}, {2, "VALORICMS", "7"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"references with decimal commas"};
+    c.rules.expressoes = {{0, 2, "VALORTOTAL", "I.preco * I.quantidade"}};
+    c.os = 1001;
+    c.expect = {{2, "VALORTOTAL", "123,45"}, {3, "VALORTOTAL", "148,75"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a number with a point is dropped with its blank"};
+    c.rules.expressoes = {{0, 2, "VALORTOTAL", "I.preco * 2.5 "}};
+    c.os = 1002;
+    c.fails = true;
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a reference runs into End;"};
+    c.rules.expressoes = {{0, 2, "VALORICMS", "I.quantidade"}};
+    c.os = 1002;
+    c.expect = {{1, "VALORICMS", "1"}, {2, "VALORICMS", "4"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"an order without items"};
+    c.setup = kOrderWithoutItems;
+    c.rules.decisoes = {{30, "sem itens", "I.preco = 0"}};
+    c.rules.expressoes = {{30, 1, "VALORICMS", "5"}};
+    c.rules.totais = {{"Produtos", "VALORPRODUTOS", "VALORTOTAL", "VALORDESCONTO"}};
+    c.os = 1005;
+    c.expect = {{0, "VALORICMS", "5"}, {0, "VALORPRODUTOS", "0"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"the order's code comes from the last item"};
+    c.rules.decisoes = {{20, "ultimo", "I.numitem = 2"}, {10, "outros", "1 = 1"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"},
+                          {20, 2, "CODCALC", "20"},
+                          {10, 1, "CODCALC", "10"},
+                          {20, 1, "CODCALC", "20"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "10"}, {2, "CODCALC", "20"}, {0, "CODCALC", "20"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"totals come before the order expressions"};
+    c.rules.totais = {{"Produtos", "VALORPRODUTOS", "VALORTOTAL"},
+                      {"Tudo", "VALORICMS", "VALORTOTAL", "", " ", "VALORTOTAL"}};
+    c.rules.expressoes = {{0, 1, "VALORTOTAL", "O.valorprodutos + 1"}, {0, 3, "VALORTOTAL", "999"}};
+    c.os = 1002;
+    c.expect = {{0, "VALORPRODUTOS", "2259,5"}, {0, "VALORICMS", "4519"}, {0, "VALORTOTAL", "2260,5"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a failing formula is raised"};
+    c.rules.expressoes = {{0, 2, "VALORICMS", "I.naoexiste", "FormulaQuebrada"}};
+    c.os = 1002;
+    c.fails = true;
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a totalizer without its first item field fails"};
+    c.rules.totais = {{"SemCampo", "VALORPRODUTOS", ""}};
+    c.os = 1002;
+    c.fails = true;
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a decision error counts false"};
+    c.rules.decisoes = {{10, "quebrada", "'x' = 1"}, {20, "boa", "1 = 1"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"}, {20, 2, "CODCALC", "20"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "20"}, {2, "CODCALC", "20"}};
+    // Once per item and once for the order.
+    const std::string box =
+        "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\rError in unit 'Unit1' on line 5 : Type mismatch";
+    c.boxTexts = {box, box, box};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a quote in a value stays inside its literal"};
+    c.setup = "UPDATE OS SET OBSERVACAO = 'D''\xC1vila' WHERE OS = 1002";
+    c.rules.decisoes = {{10, "cliente", "'O.observacao ' = 'D''\xC1vila'"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "10"}};
+    all.push_back(c);
+  }
+  {
+    EngineCase c{"a decision that does not compile ends the calculation"};
+    c.rules.decisoes = {{10, "coment\xE1rio aberto", "1 = 1 { "}};
+    c.os = 1002;
+    c.fails = true;
+    all.push_back(c);
+  }
+  return all;
+}
+
+std::string valueOf(EditorCore& core, const Expect& e) {
+  if (e.item == 0) return core.cdsMestre().fieldByName(e.field).asString();
+  core.cdsItens().setRecNo(e.item);
+  return core.cdsItens().fieldByName(e.field).asString();
+}
+
+}  // namespace
+
+TEST(RuleEngine, EdgeCases) {
+  for (const bool cache : {true, false}) {
+    for (const EngineCase& c : cases()) {
+      SCOPED_TRACE(c.name + (cache ? " (cache)" : " (no cache)"));
+      testlib::TestDatabase db;
+      if (!c.setup.empty()) db.run(c.setup);
+      storeRules(db, c.rules);
+      auto connection = db.connect();
+      TempFolder folder;
+      platform::ui::MessageRecorder boxes;
+      EditorCore core(RuleKind::Product, *connection, nullptr, folder.path(), EngineOptions{cache});
+      core.ObtemRegrasBanco();
+      core.AbreOS(std::to_string(c.os));
+      if (c.fails) {
+        EXPECT_ANY_THROW(core.SimulaOS());
+        continue;
+      }
+      core.SimulaOS();
+      for (const Expect& e : c.expect) EXPECT_EQ(valueOf(core, e), e.value) << e.item << " " << e.field;
+      std::vector<std::string> texts;
+      for (const auto& box : boxes.boxes()) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, "Aviso");
+        EXPECT_EQ(box.icon, platform::ui::Icon::Warning);
+      }
+      EXPECT_EQ(texts, c.boxTexts);
+    }
+  }
+}
+
+TEST(RuleEngine, FailingFormulaIsLoggedWithItsText) {
+  testlib::TestDatabase db;
+  Rules rules = {};
+  const std::string name = "Quebrada" + std::to_string(::getpid());
+  rules.expressoes = {{0, 2, "VALORICMS", "I.quantidade + I.preco * 2.5", name}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  TempFolder folder;
+  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+  core.ObtemRegrasBanco();
+  core.AbreOS("1002");
+  EXPECT_ANY_THROW(core.SimulaOS());
+  const std::string log = readFile(support::PastaAplicacao() + "LogErro.txt");
+  const std::string entry = "\r\n\r\n Erro usando os c\xE1lculos: \r\n" + name +
+                            "\r\n Na f\xF3rmula do campo: \r\nVALORICMS\r\n Resultando em: \r\n1+ 1899.9* ";
+  EXPECT_NE(log.find(entry), std::string::npos);
+  EXPECT_NE(log.find("Form/Objeto: frmKovrel"), std::string::npos);
+}
+
+TEST(RuleEngine, LastDecisionUnitIsKept) {
+  testlib::TestDatabase db;
+  Rules rules = {};
+  rules.decisoes = {{10, "nunca", "I.numitem = 0"}, {20, "sempre", "O.os = 1002"}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  TempFolder folder;
+  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+  core.ObtemRegrasBanco();
+  core.AbreOS("1002");
+  core.SimulaOS();
+  EXPECT_EQ(core.engine().edUltDecisao(),
+            "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1002= 1002  "
+            "then\r\n"
+            "     Result := 1;\r\nend; \r\nend. \r\n");
+}
+
+// Keeping what a text gave changes nothing that can be seen: the demo rule set on every order gives
+// the same values, boxes and "Ultima Decisao" with and without it.
+TEST(RuleEngine, CacheGivesTheSameResults) {
+  testlib::TestDatabase db;
+  loadDemoRules(db);
+  // One decision that fails to run, so that boxes take part too.
+  db.run(
+      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+      "''x''')");
+  auto connection = db.connect();
+  for (const char* os : {"1001", "1002", "1003", "1004"}) {
+    std::vector<std::string> seen[2];
+    for (const bool cache : {false, true}) {
+      TempFolder folder;
+      platform::ui::MessageRecorder boxes;
+      EditorCore core(RuleKind::Product, *connection, nullptr, folder.path(), EngineOptions{cache});
+      core.ObtemRegrasBanco();
+      core.AbreOS(os);
+      core.SimulaOS();
+      auto& out = seen[cache ? 1 : 0];
+      for (auto* ds : {&core.cdsItens(), &core.cdsMestre()}) {
+        for (ds->first(); !ds->eof(); ds->next())
+          for (int f = 0; f < ds->fieldCount(); ++f)
+            out.push_back(ds->field(f).name() + "=" + ds->field(f).asString());
+      }
+      for (const auto& box : boxes.boxes()) out.push_back(box.text);
+      out.push_back(core.engine().edUltDecisao());
+      if (cache) {
+        EXPECT_GT(core.engine().counters().decisionsFromCache, 0u) << os;
+      }
+    }
+    EXPECT_EQ(seen[0], seen[1]) << os;
+  }
+}

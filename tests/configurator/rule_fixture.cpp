@@ -1,0 +1,50 @@
+#include "rule_fixture.h"
+
+#include "test_support.h"
+
+namespace kestrum_test {
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool services) {
+  const std::string suffix = services ? "SERV" : "";
+  auto connection = db.connect();
+  for (const char* table : {"NFREGRAS", "GRUPOEXP", "EXPRESOES", "NFTOTALIZA"})
+    connection->execute(std::string("DELETE FROM ") + table + suffix);
+  connection->execute(
+      "INSERT INTO NFREGRAS" + suffix +
+      " (CODREGRA, DESCRICAO, SQLMESTRE, SQLITENS, SQLUPMESTRE, SQLUPITENS) VALUES (1, 'teste', " +
+      quoted(rules.mestre) + ", " + quoted(rules.itens) + ", " + quoted(rules.upMestre) + ", " +
+      quoted(rules.upItem) + ")");
+  // Loading puts every row before the one loaded earlier: the rows go in last-first.
+  for (auto d = rules.decisoes.rbegin(); d != rules.decisoes.rend(); ++d)
+    connection->execute("INSERT INTO GRUPOEXP" + suffix +
+                        " (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, " + std::to_string(d->code) +
+                        ", " + quoted(d->descricao) + ", " + quoted(d->regra) + ")");
+  int ordem = static_cast<int>(rules.expressoes.size());
+  for (auto e = rules.expressoes.rbegin(); e != rules.expressoes.rend(); ++e, --ordem)
+    connection->execute("INSERT INTO EXPRESOES" + suffix +
+                        " (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (" + std::to_string(e->code) +
+                        ", " + std::to_string(ordem) + ", " + quoted(e->nome) + ", " +
+                        std::to_string(e->level) + ", " + quoted(e->campo) + ", " + quoted(e->formula) + ")");
+  int cod = static_cast<int>(rules.totais.size());
+  for (auto t = rules.totais.rbegin(); t != rules.totais.rend(); ++t, --cod)
+    connection->execute("INSERT INTO NFTOTALIZA" + suffix +
+                        " (COD, NOME, CAMPOOS, CAMPOITEM1, CAMPOITEM2, CAMPOITEM3, CAMPOITEM4) VALUES (" +
+                        std::to_string(cod) + ", " + quoted(t->nome) + ", " + quoted(t->campoOs) + ", " +
+                        quoted(t->item1) + ", " + quoted(t->item2) + ", " + quoted(t->item3) + ", " +
+                        quoted(t->item4) + ")");
+}
+
+void loadDemoRules(const testlib::TestDatabase& db) {
+  db.run(readFile(std::string(KESTRUM_FIXTURES) + "/../configurator/fixtures/demo_rules.sql"));
+}
+
+}  // namespace kestrum_test

@@ -1,0 +1,104 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "support/password_cipher.h"
+
+extern char** environ;
+
+namespace kestrum_test {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "kestrum-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern + "/";
+}
+
+TempFolder::~TempFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+void writeSettings(const std::string& folder, const std::string& databasePath, const std::string& password) {
+  const std::string hexKey = "00112233445566778899aabbccddeeff";
+  writeFile(folder + "tarmelinconf.key", hexKey + "\n");
+  const std::string senha = support::encipherPassword(password, support::parsePasswordKey(hexKey));
+  writeFile(folder + "tarmelinconf.ini",
+            "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" + databasePath + "\r\nsenha=" + senha + "\r\n");
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
+  const std::string program = folder + "kestrum";
+  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
+
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind("KESTRUM_SENHA_KEY=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+        entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      continue;
+    environment.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string outPath = folder + ".stdout", errPath = folder + ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start kestrum");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+
+  ProcessResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return result;
+}
+
+}  // namespace kestrum_test
