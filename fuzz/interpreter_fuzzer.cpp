@@ -4,14 +4,16 @@
 //  - a formula: RunSource on a fresh interpreter, then the result read as text.
 //
 // A run may end in the interpreter's own error or in one of the exceptions that pass through it
-// (value errors, arithmetic errors, conversion errors, automation errors). Anything else, a crash,
-// a sanitizer report or a native stack overflow, is a finding.
+// (value errors, arithmetic errors, conversion errors, automation errors, out of memory). Anything
+// else, a crash, a sanitizer report or a native stack overflow, is a finding.
 //
 // The fuzzer works in an empty scratch folder of its own (a used unit's file is read from the
 // current folder), holding only two unit files it writes itself; after every input the folder must
 // still hold exactly those. The library allow-list and the automation registry stay empty.
-// Loops are bounded through OnStatement, so a script that runs forever ends in a budget exception.
+// Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
+// until the memory is gone, ends in a budget exception.
 
+#include <sanitizer/allocator_interface.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -42,8 +44,10 @@ namespace {
 namespace fs = std::filesystem;
 using interpreter::TScriptFm;
 
-// Statements (and ";" of blocks) one text may run before it is stopped.
+// Statements (and ";" of blocks) one text may run, and the memory in use at a statement, before
+// the text is stopped.
 constexpr long kStatementBudget = 20000;
+constexpr std::size_t kMemoryBudget = std::size_t{64} << 20;
 
 class StatementBudgetExceeded : public std::runtime_error {
  public:
@@ -108,7 +112,8 @@ bool Guarded(const char* what, Step step) {
 void Budget(TScriptFm& fm) {
   auto steps = std::make_shared<long>(0);
   fm.OnStatement = [steps](interpreter::TScriptProgram&) {
-    if (++*steps > kStatementBudget) throw StatementBudgetExceeded();
+    if (++*steps > kStatementBudget || __sanitizer_get_current_allocated_bytes() > kMemoryBudget)
+      throw StatementBudgetExceeded();
   };
 }
 

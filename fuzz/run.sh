@@ -15,10 +15,11 @@ mkdir -p "$out/corpus" "$out/findings" "$out/tmp"
 cp -n "$root"/fuzz/corpus/* "$out/corpus/"
 log="$out/fuzz-$(date +%Y%m%d-%H%M%S).log"
 
-# The fuzzer changes into its scratch folder before it reads the corpus: absolute paths only.
+# The fuzzer works in a scratch folder of its own under TMPDIR.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 TMPDIR="$out/tmp" "$out/interpreter_fuzzer" \
   -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=8192 \
   -dict="$root/fuzz/interpreter.dict" -artifact_prefix="$out/findings/" \
   "$out/corpus" 2>&1 | tee "$log" | grep --line-buffered -E '^#[0-9]+:|INFO: fuzzed|crash|ERROR' || true
 rm -rf "$out/tmp"
