@@ -82,7 +82,8 @@ void CheckScratchUnchanged() {
   for (const fs::directory_entry& entry : fs::directory_iterator(g_scratch)) {
     ++count;
     const auto known = ScratchFiles().find(entry.path().filename().string());
-    if (known == ScratchFiles().end()) Finding("a file appeared in the scratch folder: " + entry.path().string());
+    if (known == ScratchFiles().end())
+      Finding("a file appeared in the scratch folder: " + entry.path().string());
     if (!entry.is_regular_file() || entry.file_size() != known->second.size())
       Finding("a scratch file changed: " + entry.path().string());
   }
@@ -206,7 +207,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   std::string name = (fs::temp_directory_path() / "interpreter-fuzz-XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) Finding("no scratch folder");
   g_scratch = fs::path(name);
-  for (const auto& [file, content] : ScratchFiles()) std::ofstream(g_scratch / file, std::ios::binary) << content;
+  for (const auto& [file, content] : ScratchFiles())
+    std::ofstream(g_scratch / file, std::ios::binary) << content;
   fs::current_path(g_scratch);
   // Remove the scratch folder when the fuzzer ends normally.
   std::atexit([] {
