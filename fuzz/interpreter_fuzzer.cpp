@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   MakePathArgumentsAbsolute(*argc, *argv);
   std::string name = (fs::temp_directory_path() / "interpreter-fuzz-XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) Finding("no scratch folder");
-  g_scratch = fs::path(name);
+  g_scratch = fs::absolute(name);
   for (const auto& [file, content] : ScratchFiles())
     std::ofstream(g_scratch / file, std::ios::binary) << content;
   fs::current_path(g_scratch);
