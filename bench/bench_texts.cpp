@@ -31,22 +31,25 @@ Texts MakeTexts(int count) {
   for (int i = 0; i < count; ++i) {
     const double k = i % 997;
     // About half of the decisions hold.
-    const DecisionNumbers d = {100 + k, 50.0 + (i % 2) * 100, 3 + k, 3 + k, 150.75, 100, 18, 18 + k, 1, 2 + k};
+    const DecisionNumbers d = {100 + k, 50.0 + (i % 2) * 100, 3 + k, 3 + k, 150.75, 100, 18, 18 + k, 1,
+                               2 + k};
     texts.decision_numbers.push_back(d);
     const std::string condition = DecisionCondition(d, "=", "<>");
-    texts.decision_units.push_back("unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if " +
-                                   condition + " then\r\n     Result := 1;\r\nend; \r\nend. \r\n");
-    texts.decision_chunks.push_back("local function Decide(cds)\r\n  local Result = 0\r\n if " +
-                                    DecisionCondition(d, "==", "~=") +
-                                    " then\r\n     Result = 1\r\n  end\r\n  return Result\r\nend\r\nreturn Decide()\r\n");
+    texts.decision_units.push_back(
+        "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if " + condition +
+        " then\r\n     Result := 1;\r\nend; \r\nend. \r\n");
+    texts.decision_chunks.push_back(
+        "local function Decide(cds)\r\n  local Result = 0\r\n if " + DecisionCondition(d, "==", "~=") +
+        " then\r\n     Result = 1\r\n  end\r\n  return Result\r\nend\r\nreturn Decide()\r\n");
 
     const FormulaNumbers f = {12.5 + k, 3, 150.75, 18 + k, 100, 1.25};
     texts.formula_numbers.push_back(f);
     const std::string expression = FormulaExpression(f);
-    texts.formula_units.push_back(" Unit Test; function main: Currency;      begin                     result := " +
-                                  expression + "End;      End.       ");
-    texts.formula_chunks.push_back("local function main()      local                     result = " + expression +
-                                   " return result end      return main()       ");
+    texts.formula_units.push_back(
+        " Unit Test; function main: Currency;      begin                     result := " + expression +
+        "End;      End.       ");
+    texts.formula_chunks.push_back("local function main()      local                     result = " +
+                                   expression + " return result end      return main()       ");
   }
   return texts;
 }

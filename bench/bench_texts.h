@@ -17,10 +17,10 @@ using FormulaNumbers = std::array<double, 6>;
 
 struct Texts {
   std::vector<DecisionNumbers> decision_numbers;
-  std::vector<std::string> decision_units;  // "unit Unit1; ... function Decide(cds):variant; ..."
+  std::vector<std::string> decision_units;   // "unit Unit1; ... function Decide(cds):variant; ..."
   std::vector<std::string> decision_chunks;  // Lua: a function Decide defined and called
   std::vector<FormulaNumbers> formula_numbers;
-  std::vector<std::string> formula_units;  // " Unit Test; function main: Currency; ... End. "
+  std::vector<std::string> formula_units;   // " Unit Test; function main: Currency; ... End. "
   std::vector<std::string> formula_chunks;  // Lua: a function main defined and called
 };
 

@@ -12,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_texts.h"
@@ -96,7 +96,8 @@ long MemoryGrowth(long n, const std::function<double(long)>& ours) {
 }
 
 double LuaRun(lua_State* lua, const std::string& chunk) {
-  if (luaL_loadbuffer(lua, chunk.data(), chunk.size(), "chunk") != LUA_OK || lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+  if (luaL_loadbuffer(lua, chunk.data(), chunk.size(), "chunk") != LUA_OK ||
+      lua_pcall(lua, 0, 1, 0) != LUA_OK) {
     std::fprintf(stderr, "lua: %s\n", lua_tostring(lua, -1));
     std::exit(1);
   }
@@ -116,14 +117,19 @@ int DecideNative(const bench::DecisionNumbers& n) {
   return (n[0] > n[1]) && (n[2] == n[3]) && (n[4] >= n[5]) && (n[6] <= n[7]) && (n[8] != n[9]) ? 1 : 0;
 }
 
-double FormulaNative(const bench::FormulaNumbers& n) { return n[0] * n[1] + n[2] * n[3] / n[4] - n[5]; }
+double FormulaNative(const bench::FormulaNumbers& n) {
+  return n[0] * n[1] + n[2] * n[3] / n[4] - n[5];
+}
 
 void Report(const char* unit, const Comparison& c, long memory_growth_kb, long memory_evaluations) {
-  std::printf("%-9s ours %7.0f ns  lua %7.0f ns  c++ %5.1f ns  ours/lua %.2f (median of rounds %.2f)  ours/c++ %.0f\n",
-              unit, c.ours.ns_per_evaluation, c.lua.ns_per_evaluation, c.native.ns_per_evaluation,
-              c.ours.ns_per_evaluation / c.lua.ns_per_evaluation, c.median_ratio,
-              c.ours.ns_per_evaluation / c.native.ns_per_evaluation);
-  std::printf("%-9s memory growth over %ld evaluations: %ld KB\n", unit, memory_evaluations, memory_growth_kb);
+  std::printf(
+      "%-9s ours %7.0f ns  lua %7.0f ns  c++ %5.1f ns  ours/lua %.2f (median of rounds %.2f)  ours/c++ "
+      "%.0f\n",
+      unit, c.ours.ns_per_evaluation, c.lua.ns_per_evaluation, c.native.ns_per_evaluation,
+      c.ours.ns_per_evaluation / c.lua.ns_per_evaluation, c.median_ratio,
+      c.ours.ns_per_evaluation / c.native.ns_per_evaluation);
+  std::printf("%-9s memory growth over %ld evaluations: %ld KB\n", unit, memory_evaluations,
+              memory_growth_kb);
   const auto differs = [](double a, double b) { return std::fabs(a - b) > 1e-6 * std::fabs(b); };
   if (differs(c.ours.checksum, c.lua.checksum) || differs(c.ours.checksum, c.native.checksum)) {
     std::printf("%-9s results differ: ours %.6f lua %.6f c++ %.6f\n", unit, c.ours.checksum, c.lua.checksum,
@@ -161,7 +167,9 @@ int main(int argc, char** argv) {
     return platform::variant::ToDouble(formula.ResultValue);
   };
   const auto formula_lua = [&](long i) { return LuaRun(lua, texts.formula_chunks[i % kTextCount]); };
-  const auto formula_native = [&](long i) { return Opaque(FormulaNative(texts.formula_numbers[i % kTextCount])); };
+  const auto formula_native = [&](long i) {
+    return Opaque(FormulaNative(texts.formula_numbers[i % kTextCount]));
+  };
 
   const Comparison decision = Compare(n, decide_ours, decide_lua, decide_native);
   const Comparison formula = Compare(n, formula_ours, formula_lua, formula_native);

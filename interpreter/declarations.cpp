@@ -20,9 +20,11 @@ ScriptDataTypeRef SimpleDataType(VarType code) {
   // A simple data type is only its code and never changes: one shared instance per code of the
   // simple type names serves every declaration of every interpreter.
   static const ScriptDataTypeRef kShared[] = {
-      MakeSimpleDataType(pv::varEmpty),   MakeSimpleDataType(pv::varSmallint), MakeSimpleDataType(pv::varInteger),
-      MakeSimpleDataType(pv::varDouble),  MakeSimpleDataType(pv::varDate),     MakeSimpleDataType(pv::varBoolean),
-      MakeSimpleDataType(pv::varVariant), MakeSimpleDataType(pv::varByte),     MakeSimpleDataType(pv::varString)};
+      MakeSimpleDataType(pv::varEmpty),   MakeSimpleDataType(pv::varSmallint),
+      MakeSimpleDataType(pv::varInteger), MakeSimpleDataType(pv::varDouble),
+      MakeSimpleDataType(pv::varDate),    MakeSimpleDataType(pv::varBoolean),
+      MakeSimpleDataType(pv::varVariant), MakeSimpleDataType(pv::varByte),
+      MakeSimpleDataType(pv::varString)};
   for (const ScriptDataTypeRef& shared : kShared)
     if (shared->TypeCode() == code) return shared;
   return MakeSimpleDataType(code);
@@ -96,7 +98,8 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   if (CurrentKind == Identifier) {
     const std::string name = TokenValueText();
     TScriptRecordRef record_type = OwnAdapter->FindRecordTypeRef(name);
-    if (!record_type && GlobalAdapterRef != OwnAdapter.get()) record_type = GlobalAdapterRef->FindRecordTypeRef(name);
+    if (!record_type && GlobalAdapterRef != OwnAdapter.get())
+      record_type = GlobalAdapterRef->FindRecordTypeRef(name);
     if (record_type) {
       data_type = std::make_shared<TScriptRecordDataType>(std::move(record_type));
     } else {
@@ -112,12 +115,14 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   FetchNextToken();
   if (CurrentKind == LeftBracket) {
     for (;;) {
-      if (dimensions >= kMaxArrayDimensions) RaiseInterpreterError(errc::InvalidArrayDimension, CurrentPosition());
+      if (dimensions >= kMaxArrayDimensions)
+        RaiseInterpreterError(errc::InvalidArrayDimension, CurrentPosition());
       low[dimensions] = ReadArrayBound();
       FetchNextToken();
       if (CurrentKind != DotDot) RaiseExpected("'..'");
       high[dimensions] = ReadArrayBound();
-      if (low[dimensions] > high[dimensions]) RaiseInterpreterError(errc::InvalidArrayRange, CurrentPosition());
+      if (low[dimensions] > high[dimensions])
+        RaiseInterpreterError(errc::InvalidArrayRange, CurrentPosition());
       ++dimensions;
       FetchNextToken();
       if (CurrentKind == Comma) continue;
@@ -141,7 +146,8 @@ void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {
   const VarType element_code = VarTypeOfTypeName(TokenValueText());
   ScriptDataTypeRef element_type;
   ParseDeclaredType(element_type);
-  data_type = std::make_shared<TScriptArrayDataType>(low, high, std::move(element_type), element_code, dimensions);
+  data_type =
+      std::make_shared<TScriptArrayDataType>(low, high, std::move(element_type), element_code, dimensions);
 }
 
 }  // namespace interpreter

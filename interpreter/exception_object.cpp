@@ -9,8 +9,12 @@ const ScriptClassInfo kException{"Exception", nullptr};
 const ScriptClassInfo kScriptError{"EScriptError", &kException};
 }  // namespace
 
-const ScriptClassInfo* ExceptionClassInfo() { return &kException; }
-const ScriptClassInfo* ScriptErrorClassInfo() { return &kScriptError; }
+const ScriptClassInfo* ExceptionClassInfo() {
+  return &kException;
+}
+const ScriptClassInfo* ScriptErrorClassInfo() {
+  return &kScriptError;
+}
 
 const ScriptClassInfo* ClassOfException(const std::exception_ptr& error) {
   try {

@@ -20,14 +20,18 @@ bool IsOperandKind(TokenKind kind) {
 }
 
 // Kinds after which "+" and "-" are binary.
-bool EndsOperand(TokenKind kind) { return IsOperandKind(kind) || kind == RightParen || kind == RightBracket; }
+bool EndsOperand(TokenKind kind) {
+  return IsOperandKind(kind) || kind == RightParen || kind == RightBracket;
+}
 
 bool IsWordKind(const Variant& v) {
   const VarType t = v.Type();
   return t == ObjectKindCode() || t == ClassKindCode() || t == SetKindCode() || t == PointerKindCode();
 }
 
-std::uint32_t Payload32(const Variant& v) { return static_cast<std::uint32_t>(v.PayloadWord()); }
+std::uint32_t Payload32(const Variant& v) {
+  return static_cast<std::uint32_t>(v.PayloadWord());
+}
 
 Variant ApplyBinary(TokenKind kind, const Variant& left, const Variant& right) {
   switch (kind) {

@@ -32,7 +32,8 @@ std::size_t StringIndex(const TScriptArgs& args, std::size_t length) {
 }
 
 // Indexes of an array value, checked against the declared bounds of its instance.
-std::array<std::int32_t, kMaxArrayDimensions> ArrayIndexes(const TScriptArrayRec& array, const TScriptArgs& args) {
+std::array<std::int32_t, kMaxArrayDimensions> ArrayIndexes(const TScriptArrayRec& array,
+                                                           const TScriptArgs& args) {
   CheckIndexCount(args, array.DimCount);
   std::array<std::int32_t, kMaxArrayDimensions> indexes{};
   for (int d = 0; d < array.DimCount; ++d) {
@@ -56,7 +57,9 @@ std::array<std::int32_t, kScriptArgLimit> VariantArrayIndexes(const Variant& arr
   return indexes;
 }
 
-bool IsObjectOrClass(const Variant& v) { return v.Type() == ObjectKindCode() || v.Type() == ClassKindCode(); }
+bool IsObjectOrClass(const Variant& v) {
+  return v.Type() == ObjectKindCode() || v.Type() == ClassKindCode();
+}
 
 }  // namespace
 
@@ -76,7 +79,8 @@ bool TScriptExpression::GetIndexedValue(const Variant& source, Variant& value, T
   }
   if (IsObjectOrClass(source)) {
     return OwnAdapter->GetDefaultIndexedValue(this, source, value, args) ||
-           (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->GetDefaultIndexedValue(this, source, value, args));
+           (GlobalAdapterRef != OwnAdapter.get() &&
+            GlobalAdapterRef->GetDefaultIndexedValue(this, source, value, args));
   }
   if (source.IsArray()) {
     const auto indexes = VariantArrayIndexes(source, args);
@@ -104,7 +108,8 @@ bool TScriptExpression::SetIndexedValue(Variant& target, const Variant& value, T
   }
   if (IsObjectOrClass(target)) {
     return OwnAdapter->SetDefaultIndexedValue(this, target, value, args) ||
-           (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->SetDefaultIndexedValue(this, target, value, args));
+           (GlobalAdapterRef != OwnAdapter.get() &&
+            GlobalAdapterRef->SetDefaultIndexedValue(this, target, value, args));
   }
   if (target.IsArray()) {
     const auto indexes = VariantArrayIndexes(target, args);

@@ -1,10 +1,10 @@
 // Function bodies: their scopes with parameters and Result, the parser-state stack and the lookup
 // of local variables.
 
-#include "interpreter/error_table.h"
-#include "interpreter/function_desc.h"
-#include "interpreter/exception_object.h"
 #include "interpreter/function_scope.h"
+#include "interpreter/error_table.h"
+#include "interpreter/exception_object.h"
+#include "interpreter/function_desc.h"
 #include "interpreter/script_function.h"
 #include "interpreter/script_var.h"
 #include "interpreter/values.h"
@@ -16,8 +16,10 @@ namespace pv = platform::variant;
 namespace {
 
 void DeclareLocal(void* target, const std::string& unit_name, const std::string& identifier,
-                  const std::string& type_name, VarType code, const Variant& value, const ScriptDataTypeRef& data_type) {
-  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value, data_type);
+                  const std::string& type_name, VarType code, const Variant& value,
+                  const ScriptDataTypeRef& data_type) {
+  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value,
+                                                        data_type);
 }
 
 const std::string kResultName = "Result";
@@ -36,6 +38,7 @@ void TScriptFunction::InitRun() {
   state_top_ = -1;
   CurrentUnitName.clear();
   CurrentInstance = nullptr;
+  exception_objects_.clear();
 }
 
 void TScriptFunction::RunSource() {
@@ -44,7 +47,9 @@ void TScriptFunction::RunSource() {
   InterpretFunctionBody(nullptr);
 }
 
-TScriptVarList* TScriptFunction::LocalsOf() { return CurrentScope != nullptr ? &CurrentScope->Locals : nullptr; }
+TScriptVarList* TScriptFunction::LocalsOf() {
+  return CurrentScope != nullptr ? &CurrentScope->Locals : nullptr;
+}
 
 // --- Parser states ---
 
@@ -167,7 +172,8 @@ void TScriptFunction::FinishScope() {
     }
   }
   if (!scope->HasDesc || scope->ResultType != 0) {
-    if (const TScriptVar* result = scope->Locals.FindVariable({}, kResultName)) CopyValue(ResultValue, result->Value);
+    if (const TScriptVar* result = scope->Locals.FindVariable({}, kResultName))
+      CopyValue(ResultValue, result->Value);
   }
   caller.ArgCount = count;
 }
@@ -234,7 +240,8 @@ bool TScriptFunction::GetIdentifierValue(const std::string& identifier, Variant&
   return TScriptExpression::GetIdentifierValue(identifier, value, args);
 }
 
-bool TScriptFunction::SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) {
+bool TScriptFunction::SetIdentifierValue(const std::string& identifier, const Variant& value,
+                                         TScriptArgs& args) {
   if (CurrentScope != nullptr) {
     try {
       if (CurrentScope->Locals.SetVariableValue(identifier, value, args)) return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The scope of one running function body or unnamed block.
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "interpreter/script_function.h"
 #include "interpreter/script_var.h"

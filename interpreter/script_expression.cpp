@@ -65,12 +65,13 @@ double RealConstantValue(const std::string& text) {
 
 }  // namespace
 
-TScriptExpression::TScriptExpression()
-    : OwnAdapter(CreateOwnAdapter()), GlobalAdapterRef(GlobalAdapter()) {}
+TScriptExpression::TScriptExpression() : OwnAdapter(CreateOwnAdapter()), GlobalAdapterRef(GlobalAdapter()) {}
 
 TScriptExpression::~TScriptExpression() = default;
 
-std::unique_ptr<TScriptAdapter> TScriptExpression::CreateOwnAdapter() { return std::make_unique<TScriptAdapter>(); }
+std::unique_ptr<TScriptAdapter> TScriptExpression::CreateOwnAdapter() {
+  return std::make_unique<TScriptAdapter>();
+}
 
 void TScriptExpression::SetSourceText(std::string text) {
   lexer_.SetSource(std::move(text));
@@ -202,8 +203,9 @@ void TScriptExpression::RaiseExpectedWord(std::int32_t word_code) {
 bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Variant& value, TScriptArgs& args) {
   bool found;
   try {
-    found = OwnAdapter->ResolveGet(this, identifier, value, args) ||
-            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveGet(this, identifier, value, args));
+    found =
+        OwnAdapter->ResolveGet(this, identifier, value, args) ||
+        (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveGet(this, identifier, value, args));
   } catch (std::exception& e) {
     AttachError(e, {});
     throw;
@@ -212,11 +214,13 @@ bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Varian
   return found;
 }
 
-bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) {
+bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const Variant& value,
+                                           TScriptArgs& args) {
   bool found;
   try {
-    found = OwnAdapter->ResolveSet(this, identifier, value, args) ||
-            (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveSet(this, identifier, value, args));
+    found =
+        OwnAdapter->ResolveSet(this, identifier, value, args) ||
+        (GlobalAdapterRef != OwnAdapter.get() && GlobalAdapterRef->ResolveSet(this, identifier, value, args));
   } catch (EScriptError& e) {
     e.Position = TokenStartPosition();
     throw;

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/script_args.h"
-#include "interpreter/script_error.h"
 #include "interpreter/arg_block_pool.h"
 #include "interpreter/lazy_array.h"
 #include "interpreter/nesting_limit.h"
+#include "interpreter/script_args.h"
+#include "interpreter/script_error.h"
 #include "interpreter/script_limits.h"
 #include "interpreter/script_parser.h"
 #include "interpreter/token_kind.h"

@@ -5,8 +5,8 @@
 // remembered position and read their text again.
 
 #include <array>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,7 +97,7 @@ class TScriptFunction : public TScriptExpression {
   void ExecuteIf();
   void ExecuteWhile();
   void ExecuteRepeat();
-  // Evaluates the condition after "until": false ends the loop, otherwise the body starts again.
+  // Evaluates the condition after "until"; true when the body runs again (from body_start).
   bool TestRepeatCondition(std::int32_t body_start);
   void ExecuteFor();
   void ExecuteCase();

@@ -30,7 +30,9 @@ std::string TScriptProgramStrings::Text() const {
   return text;
 }
 
-void TScriptProgramStrings::Changed() { owner_.SetSourceText(Text()); }
+void TScriptProgramStrings::Changed() {
+  owner_.SetSourceText(Text());
+}
 
 TScriptProgram::TScriptProgram() = default;
 

@@ -16,7 +16,8 @@
 namespace interpreter {
 
 // Supplies the text of a used unit; a handler that supplies it sets `done`.
-using TScriptGetUnitSource = std::function<void(const std::string& unit_name, std::string& source, bool& done)>;
+using TScriptGetUnitSource =
+    std::function<void(const std::string& unit_name, std::string& source, bool& done)>;
 
 enum class TUnitSection { None, Interface, Implementation };
 

@@ -103,9 +103,9 @@ void TScriptFunction::PassRepeatBody() {
 void TScriptFunction::PassExpression() {
   for (;;) {
     const TokenKind kind = CurrentKind;
-    if ((kind >= Identifier && kind <= StringConst) || (kind >= OpNot && kind <= OpXor) || kind == LeftParen ||
-        kind == RightParen || kind == Comma || kind == Dot || kind == LeftBracket || kind == RightBracket ||
-        kind == DoubleQuote || kind == KwFalse || kind == KwTrue) {
+    if ((kind >= Identifier && kind <= StringConst) || (kind >= OpNot && kind <= OpXor) ||
+        kind == LeftParen || kind == RightParen || kind == Comma || kind == Dot || kind == LeftBracket ||
+        kind == RightBracket || kind == DoubleQuote || kind == KwFalse || kind == KwTrue) {
       FetchNextToken();
       continue;
     }

@@ -145,7 +145,8 @@ bool TScriptFunction::MatchOnHandler(const std::exception_ptr& error) {
   Variant class_value;
   if (!GetIdentifierValue(class_name, class_value, *CurrentArgs))
     RaiseInterpreterError(errc::UndeclaredIdentifier, TokenStartPosition(), class_name);
-  if (class_value.Type() != ClassKindCode()) RaiseInterpreterError(errc::ClassTypeRequired, TokenStartPosition());
+  if (class_value.Type() != ClassKindCode())
+    RaiseInterpreterError(errc::ClassTypeRequired, TokenStartPosition());
   if (CurrentKind != KwDo) RaiseExpected("'do'");
   const bool matches =
       InheritsFrom(ClassOfException(error), static_cast<const ScriptClassInfo*>(ClassOfValue(class_value)));

@@ -169,8 +169,8 @@ bool TScriptFunction::AssignEventProperty(const std::string& name) {
   // Only the assignment of one bare function name, or nil, to a member of an object qualifies.
   const std::string handler = TokenText;
   const bool is_nil = SameIdentifier(handler, "nil");
-  if (!is_nil && (CurrentKind != Identifier ||
-                  OwnAdapter->FindSourceFunction(CurrentUnitName, handler, {}) == nullptr))
+  if (!is_nil &&
+      (CurrentKind != Identifier || OwnAdapter->FindSourceFunction(CurrentUnitName, handler, {}) == nullptr))
     return false;
   SaveParserState();
   try {

@@ -26,8 +26,10 @@ void RegisterUnitVariable(void* target, const std::string& unit_name, const std:
 }
 
 void DeclareField(void* target, const std::string& unit_name, const std::string& identifier,
-                  const std::string& type_name, VarType code, const Variant& value, const ScriptDataTypeRef& data_type) {
-  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value, data_type);
+                  const std::string& type_name, VarType code, const Variant& value,
+                  const ScriptDataTypeRef& data_type) {
+  static_cast<TScriptVarList*>(target)->DeclareVariable(unit_name, identifier, type_name, code, value,
+                                                        data_type);
 }
 
 void AppendUsedUnit(std::string& used_units, const std::string& name) {

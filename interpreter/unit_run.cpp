@@ -95,7 +95,8 @@ void TScriptUnit::ExecuteFunction(const TScriptFunctionDesc& desc) {
   restore();
 }
 
-Variant TScriptUnit::CallFunctionByName(std::string_view name, TScriptArgs* args, std::span<const Variant> params) {
+Variant TScriptUnit::CallFunctionByName(std::string_view name, TScriptArgs* args,
+                                        std::span<const Variant> params) {
   return CallUnitFunction(nullptr, {}, name, args, params);
 }
 
@@ -109,7 +110,8 @@ Variant TScriptUnit::CallUnitFunction(ScriptObject* instance, std::string_view u
   const auto restore = [&] {
     if (args == nullptr) {
       // The values given stay in no block: a later run must not take them for its arguments.
-      for (int i = 0; i < CurrentArgs->ArgCount && i < kScriptArgLimit; ++i) CurrentArgs->ArgValues[i].Clear();
+      for (int i = 0; i < CurrentArgs->ArgCount && i < kScriptArgLimit; ++i)
+        CurrentArgs->ArgValues[i].Clear();
       CurrentArgs->ArgCount = 0;
     }
     CurrentArgs = saved_args;

@@ -17,7 +17,8 @@ struct Case {
 };
 
 void RunTable(const Case* cases, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(RunText(cases[i].text), cases[i].expected) << cases[i].text;
+  for (std::size_t i = 0; i < count; ++i)
+    EXPECT_EQ(RunText(cases[i].text), cases[i].expected) << cases[i].text;
 }
 
 TEST(Expression, OperatorsAndPriorities) {
@@ -86,10 +87,8 @@ TEST(Expression, OneClosingParenthesisEndsTheExpression) {
 
 TEST(Expression, SetConstructors) {
   const Case cases[] = {
-      {"[1, 3] = [3, 1]", "Boolean True"},
-      {"[] = []", "Boolean True"},
-      {"[1] + [2] = [1, 2]", "Boolean True"},
-      {"[1, 2] - [1] = [2]", "Boolean True"},
+      {"[1, 3] = [3, 1]", "Boolean True"},    {"[] = []", "Boolean True"},
+      {"[1] + [2] = [1, 2]", "Boolean True"}, {"[1, 2] - [1] = [2]", "Boolean True"},
       {"[1, 33] = [1]", "Boolean True"},  // element 33 lands on bit 1
   };
   RunTable(cases, std::size(cases));
@@ -142,6 +141,19 @@ TEST(Expression, ArgumentLists) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunText(functions + c.text + "\r\nend;\r\nend."), c.expected) << c.text;
+}
+
+TEST(Expression, ArgumentListsHold33Values) {
+  std::string arguments = "1";
+  for (int i = 2; i <= 33; ++i) arguments += "," + std::to_string(i);
+  EXPECT_EQ(RunText("unit U;\r\nfunction main: variant; begin Result := f(" + arguments + "); end;\r\nend."),
+            "Error in unit 'U' on line 2 : Undeclared Identifier 'f'");
+  EXPECT_EQ(
+      RunText("unit U;\r\nfunction main: variant; begin Result := f(" + arguments + ",34); end;\r\nend."),
+      "Error in unit 'U' on line 2 : Too many actual parameters");
+  EXPECT_EQ(
+      RunText("unit U;\r\nfunction main: variant; begin Result := f([" + arguments + ",34]); end;\r\nend."),
+      "Error in unit 'U' on line 2 : Too many actual parameters");
 }
 
 }  // namespace

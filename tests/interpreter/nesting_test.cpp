@@ -51,7 +51,8 @@ TEST(Nesting, NestingWithinTheLimitsWorks) {
 
 TEST(Nesting, RecursiveCallsEndAtTheSavedStates) {
   const auto recursion = [](int depth) {
-    return "unit U;\r\nfunction f(n): variant;\r\nbegin if n = 0 then Result := 0 else Result := f(n - 1) + 1; end;\r\n"
+    return "unit U;\r\nfunction f(n): variant;\r\nbegin if n = 0 then Result := 0 else Result := f(n - 1) + "
+           "1; end;\r\n"
            "function main: variant; begin Result := f(" +
            std::to_string(depth) + "); end;\r\nend.";
   };

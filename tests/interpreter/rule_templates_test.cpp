@@ -20,7 +20,9 @@ std::string DecisionText(const std::string& condition) {
          "function Decide(cds):variant; \r\n"
          "begin \r\n"
          "  Result := 0; \r\n"
-         " if " + condition + " then\r\n"
+         " if " +
+         condition +
+         " then\r\n"
          "     Result := 1;\r\n"
          "end; \r\n"
          "end. \r\n";

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "interpreter/exception_object.h"
+#include "interpreter/script_adapter.h"
 #include "tests/interpreter/script_run.h"
 
 namespace interpreter::testing {
@@ -27,7 +29,8 @@ TEST(Statements, IfAndBlocks) {
   const Case cases[] = {
       {"if 1 > 0 then Result := 1 else Result := 2;", "Integer 1"},
       {"if 1 < 0 then Result := 1 else Result := 2;", "Integer 2"},
-      {"Result := 0; if False then Result := undeclared + 'a';", "Integer 0"},  // skipped text is not evaluated
+      {"Result := 0; if False then Result := undeclared + 'a';",
+       "Integer 0"},                            // skipped text is not evaluated
       {"begin Result := 3 end;", "Integer 3"},  // no ";" needed before "end"
       {"if 1 then Result := 1;", "Error in unit 'U' on line 5 : Type of expression must be boolean"},
       {"begin if True then x := 1; else x := 2; end;",
@@ -79,7 +82,8 @@ TEST(Statements, Case) {
       {"x := 4; y := 0; case x of 4: y := 2 end; Result := y;", "Integer 2"},  // a branch directly before end
       {"x := 5; y := 0; case x of 4: y := 2 else y := 9 end; Result := y;", "Integer 9"},
       {"x := 1; case x of -1: y := 1; end;", "Error in unit 'U' on line 5 : 'end' expected but '-' found"},
-      {"x := 'a'; case x of 1: y := 1; end;", "Error in unit 'U' on line 5 : Type of expression must be integer"},
+      {"x := 'a'; case x of 1: y := 1; end;",
+       "Error in unit 'U' on line 5 : Type of expression must be integer"},
       {"n := 0; for i := 1 to 3 do case i of 2: break; end; Result := i;", "Integer 2"},
   };
   RunBodies(cases, std::size(cases));
@@ -88,14 +92,21 @@ TEST(Statements, Case) {
 TEST(Statements, TryExceptFinally) {
   const Case cases[] = {
       // The finally part runs, then the error of the try part goes on (here to an outer handler).
-      {"y := 0; try try x := undeclared; finally y := 1; end; except y := y + 10; end; Result := y;", "Integer 11"},
-      {"y := 0; try x := undeclared; finally y := 1; end;", "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"y := 0; try try x := undeclared; finally y := 1; end; except y := y + 10; end; Result := y;",
+       "Integer 11"},
+      {"y := 0; try x := undeclared; finally y := 1; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
       // An except part handles the error; the rest of the try part does not run.
       {"y := 0; try x := undeclared; y := 5; except y := 2; end; Result := y;", "Integer 2"},
       {"y := 0; try y := 1 except y := 2 end; Result := y;", "Integer 1"},
+      // The rest of the try part is skipped up to finally, also without a ";" before it.
+      {"y := 0; try try x := undeclared; y := 5 finally y := y + 1 end; except end; Result := y;",
+       "Integer 1"},
       // An error inside an if condition is skipped over like any other.
-      {"y := 0; try if undeclared then y := 1 else y := 2; y := 3; except y := 4; end; Result := y;", "Integer 4"},
-      {"try x := undeclared; except raise; end;", "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"y := 0; try if undeclared then y := 1 else y := 2; y := 3; except y := 4; end; Result := y;",
+       "Integer 4"},
+      {"try x := undeclared; except raise; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
       // An error raised inside an except part is not lost.
       {"try x := undeclared; except y := alsoundeclared; end; Result := 1;",
        "Error in unit 'U' on line 5 : Undeclared Identifier 'alsoundeclared'"},
@@ -113,10 +124,44 @@ TEST(Statements, TryExceptFinally) {
   RunBodies(cases, std::size(cases));
 }
 
+// "on" handlers match by class; a host names the exception classes by registering them. The
+// registrations go into the process-wide registry, which a run does not empty.
+class OnHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlobalAdapter()->RegisterClassReference({}, ExceptionClassInfo(), "Exception");
+    GlobalAdapter()->RegisterClassReference({}, ScriptErrorClassInfo(), "EScriptError");
+    GlobalAdapter()->RegisterClassReference({}, &kOtherClass, "EOther");
+  }
+  void TearDown() override { GlobalAdapter()->ClearRegisteredEntries(); }
+
+  static constexpr ScriptClassInfo kOtherClass{"EOther", nullptr};
+};
+
+TEST_F(OnHandlers, FirstMatchingHandlerRuns) {
+  const Case cases[] = {
+      {"y := 0; try x := undeclared; except on E: EOther do y := 1; on E: EScriptError do y := 2; end; "
+       "Result := y;",
+       "Integer 2"},
+      {"y := 0; try x := undeclared; except on E: Exception do y := 3 end; Result := y;", "Integer 3"},
+      {"y := 0; try x := undeclared; except on EOther do y := 1; else y := 4 end; Result := y;", "Integer 4"},
+      // No handler fits: the error goes on.
+      {"try x := undeclared; except on E: EOther do y := 1; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      // The handler's variable is the exception: raising it raises the same error again.
+      {"try x := undeclared; except on E: Exception do raise E; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"try x := undeclared; except on E: Exception do raise; end;",
+       "Error in unit 'U' on line 5 : Undeclared Identifier 'undeclared'"},
+      {"try x := undeclared; except on E: y do ; end;", "Error in unit 'U' on line 5 : Class type required"},
+  };
+  RunBodies(cases, std::size(cases));
+}
+
 TEST(Statements, Declarations) {
   const Case cases[] = {
-      {"Result := i;", "Byte 0"},       // integer variables start as Byte 0
-      {"Result := c;", "Integer 5"},    // a constant is a variable holding its value
+      {"Result := i;", "Byte 0"},     // integer variables start as Byte 0
+      {"Result := c;", "Integer 5"},  // a constant is a variable holding its value
       {"c := 'x'; Result := c;", "String x"},
       {"i := 2.6; Result := i;", "Integer 3"},  // converted to the declared type
       {"Result := a[2];", "Integer 0"},
@@ -130,7 +175,8 @@ TEST(Statements, Declarations) {
   EXPECT_EQ(RunText(MainUnit("", "var b: array [a..b] of integer;\r\n")),
             "Error in unit 'U' on line 3 : Integer Value expected but 'a' found");
   EXPECT_EQ(RunText(MainUnit("Result := 1;", "var b: array [-5..-1] of integer;\r\n")), "Integer 1");
-  EXPECT_EQ(RunText(MainUnit("", "var b: array [1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2] of integer;\r\n")),
+  EXPECT_EQ(RunText(MainUnit(
+                "", "var b: array [1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2] of integer;\r\n")),
             "Error in unit 'U' on line 3 : Invalid array dimension");
 }
 
@@ -144,9 +190,10 @@ TEST(Statements, FunctionScopes) {
             "Integer 5");
   EXPECT_EQ(RunText("var Result: integer; begin Result := 5; end;"), "Identifier redeclared: 'Result'");
   // A var parameter writes its value back to the caller's variable.
-  EXPECT_EQ(RunText("unit U;\r\nprocedure inc2(var v); begin v := v + 2; end;\r\n"
-                    "function main: variant; var x: variant; begin x := 1; inc2(x); Result := x; end;\r\nend."),
-            "Integer 3");
+  EXPECT_EQ(
+      RunText("unit U;\r\nprocedure inc2(var v); begin v := v + 2; end;\r\n"
+              "function main: variant; var x: variant; begin x := 1; inc2(x); Result := x; end;\r\nend."),
+      "Integer 3");
   // A function does not see its caller's locals.
   EXPECT_EQ(RunText("unit U;\r\nfunction f: variant; begin Result := x; end;\r\n"
                     "function main: variant; var x: variant; begin x := 1; Result := f; end;\r\nend."),

@@ -36,7 +36,8 @@ TEST(Units, CallByNameIgnoresCaseAndRunsTheLastDeclared) {
   const std::string text =
       "unit Unit1;\r\nfunction Decide(cds):variant; begin Result := 1; end;\r\n"
       "function decide(cds):variant; begin Result := 2; end;\r\nend.";
-  for (const char* name : {"decide", "DECIDE", "Decide"}) EXPECT_EQ(CallText(text, name), "Integer 2") << name;
+  for (const char* name : {"decide", "DECIDE", "Decide"})
+    EXPECT_EQ(CallText(text, name), "Integer 2") << name;
   // Called by name without the argument its header names, the parameter is simply not there.
   EXPECT_EQ(CallText("unit U;\r\nfunction f(cds): variant; begin Result := cds; end;\r\nend.", "f"),
             "Error in unit 'U' on line 2 : Undeclared Identifier 'cds'");
@@ -112,12 +113,70 @@ TEST(Units, ErrorLinesInLocatedMessages) {
             "Error in unit 'U' on line 3 : Undeclared Identifier 'y'");
 }
 
+TEST(Units, UnitNamesReachVariablesAndFunctions) {
+  const std::string head =
+      "unit U;\r\nvar v: integer;\r\nfunction two: variant; begin Result := 2; end;\r\n"
+      "function main: variant; begin v := 3; ";
+  const struct {
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {"Result := U.v;", "Integer 3"},
+      {"Result := U.two + u.V;", "Integer 5"},
+      {"Result := U(1);", "Error in unit 'U' on line 4 : Too many actual parameters"},
+      {"U.v := 4;", "Error in unit 'U' on line 4 : Undeclared Identifier 'v'"},
+      {"Result := v.x;", "Error in unit 'U' on line 4 : Record, object or class type required"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunText(head + c.body + " end;\r\nend."), c.expected) << c.body;
+}
+
+TEST(Units, RecordedErrorKeepsTheLastLocatedError) {
+  TScriptFm fm;
+  fm.SetSourceText("unit U;\r\nfunction main: variant; begin Result := 1 / 0; end;\r\nend.");
+  EXPECT_THROW(fm.RunSource(), std::exception);
+  EXPECT_EQ(fm.RecordedError.Code, 6);
+  EXPECT_STREQ(fm.RecordedError.what(),
+               "External error in unit 'U' on line 2 : Floating point division by zero");
+  fm.SetSourceText("unit U;\r\nfunction f: variant;\r\nbegin Result := g; end;\r\nend.");
+  fm.CompileUnit();
+  EXPECT_THROW(fm.CallFunctionByName("f"), EScriptError);
+  EXPECT_EQ(fm.RecordedError.Code, 104);
+  EXPECT_STREQ(fm.RecordedError.what(), "Error in unit 'U' on line 3 : Undeclared Identifier 'g'");
+}
+
 TEST(Units, InterfaceHeadersAreNotCallable) {
   const std::string text =
       "unit U;\r\ninterface\r\nfunction f: variant;\r\nimplementation\r\n"
       "function g: variant; begin Result := 1; end;\r\nend.";
   EXPECT_EQ(CallText(text, "f"), "Undeclared Identifier 'f'");
   EXPECT_EQ(CallText(text, "g"), "Integer 1");
+}
+
+TEST(Units, ClassDeclarationsRegisterTheirFields) {
+  TScriptFm fm;
+  fm.SetSourceText(
+      "unit U;\r\ntype TForm1 = class(TForm)\r\n  Edit1: TEdit;\r\n  procedure Button1Click(Sender: "
+      "TObject);\r\n"
+      "private\r\n  count: integer;\r\nend;\r\nend.");
+  fm.CompileUnit();
+  const auto& classes = fm.OwnAdapterRef().SourceClasses();
+  ASSERT_EQ(classes.Count(), 1u);
+  EXPECT_EQ(classes[0].Identifier, "TForm1");
+  EXPECT_NE(classes[0].Variables.FindVariable({}, "Edit1"), nullptr);
+  EXPECT_NE(classes[0].Variables.FindVariable({}, "count"), nullptr);
+}
+
+TEST(Units, SourceAsLinesAndStatementEvents) {
+  TScriptFm fm;
+  fm.Pas().Add("begin");
+  fm.Pas().Add("  Result := 5;");
+  fm.Pas().Add("end;");
+  EXPECT_EQ(fm.GetSourceText(), "begin\r\n  Result := 5;\r\nend;\r\n");
+  int statements = 0;
+  fm.OnStatement = [&](TScriptProgram&) { ++statements; };
+  fm.RunSource();
+  EXPECT_EQ(pasrun::ValueText(fm.ResultValue), "Integer 5");
+  EXPECT_EQ(statements, 2);  // the assignment, and the ";" after it
 }
 
 TEST(Units, ExternalDeclarationsRecordNameOrIndex) {
@@ -151,7 +210,9 @@ class UsedUnitFiles : public ::testing::Test {
     fs::current_path(saved_);
     fs::remove_all(root_);
   }
-  static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
 
   fs::path saved_;
   fs::path root_;
@@ -175,8 +236,7 @@ TEST_F(UsedUnitFiles, NamesWithPathsAreRefusedWithoutReadingThem) {
   const std::string absolute = (root_ / "Other.pas").string();
   for (const std::string& name : {std::string("../Other"), std::string("..\\Other"), absolute,
                                   std::string("C:Other"), std::string("sub/Other")}) {
-    EXPECT_EQ(RunText(Using("'" + name + "'")),
-              "Error in unit 'U' on line 2 : Unit '" + name + "' not found")
+    EXPECT_EQ(RunText(Using("'" + name + "'")), "Error in unit 'U' on line 2 : Unit '" + name + "' not found")
         << name;
   }
   EXPECT_EQ(RunText(Using("Missing")), "Error in unit 'U' on line 2 : Unit 'Missing' not found");

@@ -22,7 +22,8 @@ std::string NumberText(double value) {
 std::string CurrencyText(pv::Currency value) {
   const std::int64_t scaled = value.Scaled();
   const bool negative = scaled < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   std::string text = std::to_string(magnitude / 10000);
   std::string fraction = std::to_string(magnitude % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');

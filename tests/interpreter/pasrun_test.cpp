@@ -1,0 +1,89 @@
+// pasrun, the interpreter's harness: its output lines and exit codes.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code;
+  std::string output;  // stdout and stderr together
+};
+
+Outcome Pasrun(const std::string& arguments) {
+  const std::string command = std::string(KESTRUM_BINARY_DIR) + "/tools/pasrun/pasrun " + arguments + " 2>&1";
+  Outcome outcome{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  std::array<char, 256> buffer;
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) outcome.output += buffer.data();
+  const int status = pclose(pipe);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+class PasrunTest : public ::testing::Test {
+ protected:
+  std::string Source(const std::string& text) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("pasrun_" + std::to_string(getpid()) + "_" + std::to_string(count_++) + ".pas");
+    std::ofstream(path, std::ios::binary) << text;
+    files_.push_back(path);
+    return path.string();
+  }
+  void TearDown() override {
+    for (const fs::path& file : files_) fs::remove(file);
+  }
+
+ private:
+  int count_ = 0;
+  std::vector<fs::path> files_;
+};
+
+TEST_F(PasrunTest, RunPrintsKindAndValue) {
+  const struct {
+    const char* text;
+    const char* output;
+  } cases[] = {
+      {"1 + 2", "Integer 3\n"},    {"7 / 2", "Double 3.5\n"},
+      {"2 > 1", "Boolean True\n"}, {"'a' + 'b'", "String ab\n"},
+      {"byte(300)", "Byte 44\n"},  {"Null", "Null\n"},
+      {"begin end;", "Null\n"},    {"function f: variant; begin end;", "Empty\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Pasrun("run " + Source(c.text));
+    EXPECT_EQ(outcome.exit_code, 0) << c.text;
+    EXPECT_EQ(outcome.output, c.output) << c.text;
+  }
+}
+
+TEST_F(PasrunTest, CallAndFailures) {
+  const std::string unit = Source("unit U;\r\nfunction Twice(x): variant; begin Result := 2; end;\r\nend.");
+  EXPECT_EQ(Pasrun("call " + unit + " twice").output, "Integer 2\n");
+  const Outcome missing = Pasrun("call " + unit + " other");
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.output, "Undeclared Identifier 'other'\n");
+  const Outcome failed =
+      Pasrun("run " + Source("unit U;\r\nfunction main: variant; begin Result := x; end;\r\nend."));
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.output, "Error in unit 'U' on line 2 : Undeclared Identifier 'x'\n");
+}
+
+TEST_F(PasrunTest, LexListsTokens) {
+  const Outcome outcome = Pasrun("lex " + Source("x := 'it''s'; { c }\r\n2.5 #65'a"));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output,
+            "Identifier\t0\tx\nColon\t2\t:\nOpEqual\t3\t=\nStringConst\t5\t'it's'\nSemicolon\t12\t;\n"
+            "RealConst\t21\t2.5\nStringConst\t25\t'A'\nUnknown\t28\t'a\\x00\nEndOfSource\t30\t\n");
+}
+
+}  // namespace
