@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the interpreter's libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer.
 # Not part of the CMake build or CI: fuzzing is run by hand (see fuzz/run.sh).
-#   fuzz/build.sh [build folder]     (default: build-fuzz at the top of the tree)
+#   fuzz/build.sh [build folder]     (default: build-libfuzzer at the top of the tree)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-out="${1:-$root/build-fuzz}"
+out="${1:-$root/build-libfuzzer}"
 jobs="${JOBS:-4}"
 
 # clang and its runtime libraries (libFuzzer, sanitizers) come from Debian.

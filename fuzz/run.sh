@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the interpreter fuzzer built by fuzz/build.sh in fork mode, collecting every finding.
 #   fuzz/run.sh [seconds] [jobs]      (default: 600 seconds, 4 jobs)
-# The working corpus grows in build-fuzz/corpus (seeded from fuzz/corpus); findings (crash-*,
-# timeout-*, oom-*) land in build-fuzz/findings; the log in build-fuzz/fuzz-<time>.log.
-# Every process works in its own empty scratch folder under build-fuzz/tmp.
+# The working corpus grows in build-libfuzzer/corpus (seeded from fuzz/corpus); findings (crash-*,
+# timeout-*, oom-*) land in build-libfuzzer/findings; the log in build-libfuzzer/fuzz-<time>.log.
+# Every process works in its own empty scratch folder under build-libfuzzer/tmp.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-out="${BUILD:-$root/build-fuzz}"
+out="${BUILD:-$root/build-libfuzzer}"
 seconds="${1:-600}"
 jobs="${2:-4}"
 
