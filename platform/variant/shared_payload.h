@@ -18,12 +18,18 @@ class SharedPayload {
 
   void AddRef() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() const noexcept {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(this);
   }
   std::int32_t RefCount() const noexcept { return refs_.load(std::memory_order_acquire); }
 
  private:
+  // Deletes a payload whose last holder let go. A payload freed while another is being freed (an
+  // array held by an array, nested a million deep) waits in a list and is deleted after it, so
+  // freeing uses the same native stack at any depth.
+  static void Free(const SharedPayload* payload) noexcept;
+
   mutable std::atomic<std::int32_t> refs_{0};
+  mutable const SharedPayload* next_to_free_ = nullptr;
 };
 
 // Owning pointer to a SharedPayload (or a class derived from it).

@@ -6,6 +6,7 @@
 #include "platform/variant/custom_kinds.h"
 #include "platform/variant/errors.h"
 #include "platform/variant/variant.h"
+#include "platform/variant/variant_array.h"
 
 namespace platform::variant {
 namespace {
@@ -104,6 +105,25 @@ TEST(ValueTest, AssigningAFieldOfTheOnlyHolderOfItsRecordIsSafe) {
   static_cast<Holder*>(y.RawShared())->field = Variant::FromString("moved");
   y = std::move(static_cast<Holder*>(y.RawShared())->field);
   EXPECT_EQ(y.RawString(), "moved");
+}
+
+TEST(ValueTest, FreeingInstancesNestedAMillionDeepNeedsNoDeepStack) {
+  // A script can wrap a value in an array again and again; freeing the outermost array must not
+  // recurse once per level.
+  int deaths = 0;
+  Variant value = Variant::FromCustomShared(RecordKindCode(), MakeRef<Tracked>(&deaths));
+  for (int i = 0; i < 1000000; ++i) {
+    if (i % 2 == 0) {
+      value = VarArrayOf({&value, 1});
+    } else {
+      auto holder = MakeRef<Holder>();
+      holder->field = std::move(value);
+      value = Variant::FromCustomShared(RecordKindCode(), holder);
+    }
+  }
+  EXPECT_EQ(deaths, 0);
+  value.Clear();
+  EXPECT_EQ(deaths, 1);
 }
 
 TEST(ValueTest, WordKindsHoldAWordTheyDoNotOwn) {

@@ -1,0 +1,1 @@
+var x, y: integer; s: string; begin x := 2; y := x * x; s := 'n=' + y; Result := s; end;

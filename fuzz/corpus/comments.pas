@@ -1,0 +1,7 @@
+{ a remark } (* another *) // a line
+unit U;
+function main: variant;
+begin
+Result := 1 { inline } + (* x *) 2;
+end;
+end.

@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := 0; if 350.5 > 100 then result := 350.5 * 2 End;      End.       

@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := 0; if 50 > 100 then result := 1 else result := 2 End;      End.       

@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := (17 div 5) + (17 mod 5) + (1 shl 4) - (256 shr 2) + ($FF and 15)End;      End.       

@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := (1200 - 200) * 0.18 + 15.5 * 2 - 1 End;      End.       

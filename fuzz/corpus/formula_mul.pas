@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := 12.5* 3End;      End.       

@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := 'abc' + 'd''e' + #65End;      End.       

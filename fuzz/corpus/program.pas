@@ -1,0 +1,1 @@
+program P; var x: integer; begin x := 1; while x < 100 do x := x * 3; end.

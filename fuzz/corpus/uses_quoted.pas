@@ -1,0 +1,4 @@
+unit U;
+uses 'Lib.pas';
+function main: variant; begin Result := Lib.Twice(Counter); end;
+end.

@@ -1,0 +1,230 @@
+// libFuzzer target for the formula interpreter, driven the two ways the rule engine drives it:
+//  - a decision: CompileUnit, then CallFunctionByName("decide") twice on the same interpreter, and
+//    afterwards a known decision on that interpreter again, which must still give its result;
+//  - a formula: RunSource on a fresh interpreter, then the result read as text.
+//
+// A run may end in the interpreter's own error or in one of the exceptions that pass through it
+// (value errors, arithmetic errors, conversion errors, automation errors, out of memory). Anything
+// else, a crash, a sanitizer report or a native stack overflow, is a finding.
+//
+// The fuzzer works in an empty scratch folder of its own (a used unit's file is read from the
+// current folder), holding only two unit files it writes itself; after every input the folder must
+// still hold exactly those. The library allow-list and the automation registry stay empty.
+// Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
+// until the memory is gone, ends in a budget exception.
+
+#include <sanitizer/allocator_interface.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "interpreter/automation.h"
+#include "interpreter/convert_error.h"
+#include "interpreter/script_error.h"
+#include "interpreter/script_fm.h"
+#include "interpreter/script_parser.h"
+#include "platform/variant/errors.h"
+#include "tools/pasrun/value_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using interpreter::TScriptFm;
+
+// Statements (and ";" of blocks) one text may run, and the memory in use at a statement, before
+// the text is stopped.
+constexpr long kStatementBudget = 20000;
+constexpr std::size_t kMemoryBudget = std::size_t{64} << 20;
+
+class StatementBudgetExceeded : public std::runtime_error {
+ public:
+  StatementBudgetExceeded() : std::runtime_error("statement budget exceeded") {}
+};
+
+// Unit files in the scratch folder, so that "uses" of a plain name finds a file.
+const std::map<std::string, std::string>& ScratchFiles() {
+  static const std::map<std::string, std::string> files = {
+      {"Lib.pas",
+       "unit Lib;\r\nvar Counter: integer;\r\nconst Rate = 0.18;\r\n"
+       "function Twice(x): variant;\r\nbegin Result := x * 2; end;\r\n"
+       "function Tax(v: double): variant;\r\nbegin Counter := Counter + 1; Result := v * Rate; end;\r\n"
+       "end.\r\n"},
+      {"Other.pas",
+       "unit Other;\r\nuses Lib;\r\ntype TPair = record a, b: integer; end;\r\n"
+       "function Sum(p, q): variant;\r\nbegin Result := Twice(p) + q; end;\r\nend.\r\n"},
+  };
+  return files;
+}
+
+fs::path g_scratch;
+
+[[noreturn]] void Finding(const std::string& what) {
+  std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void CheckScratchUnchanged() {
+  std::size_t count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(g_scratch)) {
+    ++count;
+    const auto known = ScratchFiles().find(entry.path().filename().string());
+    if (known == ScratchFiles().end())
+      Finding("a file appeared in the scratch folder: " + entry.path().string());
+    if (!entry.is_regular_file() || entry.file_size() != known->second.size())
+      Finding("a scratch file changed: " + entry.path().string());
+  }
+  if (count != ScratchFiles().size()) Finding("a scratch file disappeared");
+  if (fs::current_path() != g_scratch) Finding("the current folder changed");
+}
+
+// Runs `step`; an exception the interpreter may let out is fine, any other is a finding.
+template <typename Step>
+bool Guarded(const char* what, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const interpreter::EScriptError&) {
+  } catch (const platform::variant::Error&) {
+  } catch (const interpreter::ConvertError&) {
+  } catch (const interpreter::EOleError&) {
+  } catch (const StatementBudgetExceeded&) {
+  } catch (const std::exception& e) {
+    Finding(std::string(what) + ": uncaught " + typeid(e).name() + ": " + e.what());
+  } catch (...) {
+    Finding(std::string(what) + ": uncaught exception of no std::exception class");
+  }
+  return false;
+}
+
+void Budget(TScriptFm& fm) {
+  auto steps = std::make_shared<long>(0);
+  fm.OnStatement = [steps](interpreter::TScriptProgram&) {
+    if (++*steps > kStatementBudget || __sanitizer_get_current_allocated_bytes() > kMemoryBudget)
+      throw StatementBudgetExceeded();
+  };
+}
+
+// A loop whose body holds no statement ("repeat until False") never reaches OnStatement; such
+// texts are left out rather than run until the time-out.
+bool HasEmptyRepeat(const std::string& text) {
+  interpreter::TScriptParser lexer;
+  lexer.SetSource(text);
+  std::string previous;
+  std::string token;
+  try {
+    for (int i = 0; i < 1000000; ++i) {
+      lexer.ScanRawToken(token);
+      if (token.empty()) return false;
+      if (token.size() == 5 && previous.size() == 6 && strncasecmp(token.c_str(), "until", 5) == 0 &&
+          strncasecmp(previous.c_str(), "repeat", 6) == 0)
+        return true;
+      previous = token;
+    }
+  } catch (const std::exception&) {
+    // A lexer error: the run below reports it.
+  }
+  return false;
+}
+
+const char kKnownDecision[] =
+    "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n"
+    " if (12.5 > 10) and ('SP' = 'SP') then\r\n     Result := 1;\r\nend; \r\nend. \r\n";
+
+void RunDecision(const std::string& text) {
+  TScriptFm fm;
+  Budget(fm);
+  fm.SetSourceText(text);
+  if (Guarded("CompileUnit", [&] { fm.CompileUnit(); })) {
+    for (int i = 0; i < 2; ++i) {
+      Guarded("CallFunctionByName", [&] {
+        platform::variant::Variant r = fm.CallFunctionByName("decide");
+        (void)pasrun::ValueText(r);
+      });
+    }
+  }
+  // The editor's interpreter serves every decision: what the text left behind must not disturb the
+  // next one.
+  Budget(fm);
+  fm.SetSourceText(kKnownDecision);
+  std::string outcome;
+  try {
+    fm.CompileUnit();
+    outcome = pasrun::ValueText(fm.CallFunctionByName("decide"));
+  } catch (const std::exception& e) {
+    outcome = e.what();
+  }
+  if (outcome != "Integer 1") Finding("a known decision after the input gave: " + outcome);
+}
+
+void RunFormula(const std::string& text) {
+  TScriptFm fm;
+  Budget(fm);
+  fm.SetSourceText(text);
+  if (Guarded("RunSource", [&] { fm.RunSource(); })) (void)pasrun::ValueText(fm.ResultValue);
+}
+
+// The fuzzer reads its corpus and writes its findings after the change into the scratch folder:
+// paths given on the command line are made absolute first.
+void MakePathArgumentsAbsolute(int argc, char** argv) {
+  static std::vector<std::string> kept;
+  kept.reserve(static_cast<std::size_t>(argc));
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string made;
+    if (!arg.empty() && arg[0] != '-') {
+      made = fs::absolute(arg).string();
+    } else {
+      for (const char* flag : {"-dict=", "-artifact_prefix=", "-exact_artifact_path="}) {
+        const std::string prefix(flag);
+        if (arg.rfind(prefix, 0) == 0 && arg.size() > prefix.size())
+          made = prefix + fs::absolute(arg.substr(prefix.size())).string();
+      }
+    }
+    if (made.empty()) continue;
+    kept.push_back(made);
+    argv[i] = kept.back().data();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  MakePathArgumentsAbsolute(*argc, *argv);
+  std::string name = (fs::temp_directory_path() / "interpreter-fuzz-XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) Finding("no scratch folder");
+  g_scratch = fs::absolute(name);
+  for (const auto& [file, content] : ScratchFiles())
+    std::ofstream(g_scratch / file, std::ios::binary) << content;
+  fs::current_path(g_scratch);
+  // Remove the scratch folder when the fuzzer ends normally.
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(g_scratch, ignored);
+  });
+  interpreter::AllowedLibraries().Clear();
+  interpreter::AutomationClasses().Clear();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (HasEmptyRepeat(text)) return -1;
+  RunDecision(text);
+  RunFormula(text);
+  CheckScratchUnchanged();
+  return 0;
+}
