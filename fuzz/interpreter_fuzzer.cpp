@@ -36,6 +36,7 @@
 #include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/script_parser.h"
+#include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "tools/pasrun/value_text.h"
 
@@ -151,8 +152,10 @@ void RunDecision(const std::string& text) {
   if (Guarded("CompileUnit", [&] { fm.CompileUnit(); })) {
     for (int i = 0; i < 2; ++i) {
       Guarded("CallFunctionByName", [&] {
-        platform::variant::Variant r = fm.CallFunctionByName("decide");
+        const platform::variant::Variant r = fm.CallFunctionByName("decide");
         (void)pasrun::ValueText(r);
+        // The engine reads a decision's result as an integer.
+        (void)platform::variant::ToInteger(r);
       });
     }
   }
@@ -174,7 +177,11 @@ void RunFormula(const std::string& text) {
   TScriptFm fm;
   Budget(fm);
   fm.SetSourceText(text);
-  if (Guarded("RunSource", [&] { fm.RunSource(); })) (void)pasrun::ValueText(fm.ResultValue);
+  if (!Guarded("RunSource", [&] { fm.RunSource(); })) return;
+  (void)pasrun::ValueText(fm.ResultValue);
+  // The engine reads a formula's result as currency, and the text of a value may be shown.
+  Guarded("result as currency", [&] { (void)platform::variant::ToCurrency(fm.ResultValue); });
+  Guarded("result as text", [&] { (void)platform::variant::ToString(fm.ResultValue); });
 }
 
 // The fuzzer reads its corpus and writes its findings after the change into the scratch folder:
