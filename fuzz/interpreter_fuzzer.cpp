@@ -1,15 +1,16 @@
 // libFuzzer target for the formula interpreter, driven the two ways the rule engine drives it:
-//  - a decision: CompileUnit, then CallFunctionByName("decide") twice on the same interpreter, and
-//    afterwards a known decision on that interpreter again, which must still give its result;
-//  - a formula: RunSource on a fresh interpreter, then the result read as text.
+//  - a decision: CompileUnit, then CallFunctionByName("decide") twice on the same interpreter with
+//    the result read as an integer, and afterwards a known decision on that interpreter, which must
+//    still give its result;
+//  - a formula: RunSource on a fresh interpreter, then the result read as currency and as text.
 //
 // A run may end in the interpreter's own error or in one of the exceptions that pass through it
-// (value errors, arithmetic errors, conversion errors, automation errors, out of memory). Anything
-// else, a crash, a sanitizer report or a native stack overflow, is a finding.
+// (value errors, arithmetic errors, conversion errors, automation errors). Anything else, a crash,
+// a sanitizer report or a native stack overflow, is a finding.
 //
-// The fuzzer works in an empty scratch folder of its own (a used unit's file is read from the
-// current folder), holding only two unit files it writes itself; after every input the folder must
-// still hold exactly those. The library allow-list and the automation registry stay empty.
+// The fuzzer works in a scratch folder of its own (a used unit's file is read from the current
+// folder) that holds only two unit files it writes itself; after every input the folder must still
+// hold exactly those. The library allow-list and the automation registry stay empty.
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
