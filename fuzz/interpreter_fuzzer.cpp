@@ -1,15 +1,16 @@
 // libFuzzer target for the formula interpreter, driven the two ways the rule engine drives it:
-//  - a decision: CompileUnit, then CallFunctionByName("decide") twice on the same interpreter, and
-//    afterwards a known decision on that interpreter again, which must still give its result;
-//  - a formula: RunSource on a fresh interpreter, then the result read as text.
+//  - a decision: CompileUnit, then CallFunctionByName("decide") twice on the same interpreter with
+//    the result read as an integer, and afterwards a known decision on that interpreter, which must
+//    still give its result;
+//  - a formula: RunSource on a fresh interpreter, then the result read as currency and as text.
 //
 // A run may end in the interpreter's own error or in one of the exceptions that pass through it
-// (value errors, arithmetic errors, conversion errors, automation errors, out of memory). Anything
-// else, a crash, a sanitizer report or a native stack overflow, is a finding.
+// (value errors, arithmetic errors, conversion errors, automation errors). Anything else, a crash,
+// a sanitizer report or a native stack overflow, is a finding.
 //
-// The fuzzer works in an empty scratch folder of its own (a used unit's file is read from the
-// current folder), holding only two unit files it writes itself; after every input the folder must
-// still hold exactly those. The library allow-list and the automation registry stay empty.
+// The fuzzer works in a scratch folder of its own (a used unit's file is read from the current
+// folder) that holds only two unit files it writes itself; after every input the folder must still
+// hold exactly those. The library allow-list and the automation registry stay empty.
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
@@ -36,6 +37,7 @@
 #include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/script_parser.h"
+#include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "tools/pasrun/value_text.h"
 
@@ -151,8 +153,10 @@ void RunDecision(const std::string& text) {
   if (Guarded("CompileUnit", [&] { fm.CompileUnit(); })) {
     for (int i = 0; i < 2; ++i) {
       Guarded("CallFunctionByName", [&] {
-        platform::variant::Variant r = fm.CallFunctionByName("decide");
+        const platform::variant::Variant r = fm.CallFunctionByName("decide");
         (void)pasrun::ValueText(r);
+        // The engine reads a decision's result as an integer.
+        (void)platform::variant::ToInteger(r);
       });
     }
   }
@@ -174,7 +178,11 @@ void RunFormula(const std::string& text) {
   TScriptFm fm;
   Budget(fm);
   fm.SetSourceText(text);
-  if (Guarded("RunSource", [&] { fm.RunSource(); })) (void)pasrun::ValueText(fm.ResultValue);
+  if (!Guarded("RunSource", [&] { fm.RunSource(); })) return;
+  (void)pasrun::ValueText(fm.ResultValue);
+  // The engine reads a formula's result as currency, and the text of a value may be shown.
+  Guarded("result as currency", [&] { (void)platform::variant::ToCurrency(fm.ResultValue); });
+  Guarded("result as text", [&] { (void)platform::variant::ToString(fm.ResultValue); });
 }
 
 // The fuzzer reads its corpus and writes its findings after the change into the scratch folder:

@@ -42,5 +42,31 @@ TEST(FuzzRegressions, TextsEndInAResultOrAnError) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(c), c.expected) << c.name;
 }
 
+// Forms of nesting the fuzzer was pointed at on purpose: each ends at the nesting limit.
+TEST(FuzzRegressions, DeepStatementsIndexesAndArgumentsEndInStackOverflow) {
+  constexpr int kDeep = 20000;
+  const auto main_unit = [](const std::string& decls, const std::string& body) {
+    return "unit U;\r\nfunction f(x): variant; begin Result := x; end;\r\nfunction main: variant; " + decls +
+           " begin " + body + "; end;\r\nend.";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"indexes", main_unit("var a: array[0..1] of integer;",
+                            "Result := " + Repeat("a[", kDeep) + "0" + Repeat("]", kDeep))},
+      {"if", main_unit("", Repeat("if True then ", kDeep) + "Result := 1")},
+      {"for", main_unit("var i: integer;", Repeat("for i := 1 to 1 do ", kDeep) + "Result := 1")},
+      {"case", main_unit("", Repeat("case 1 of 1: ", kDeep) + "Result := 1" + Repeat(" end", kDeep))},
+      {"repeat", main_unit("", Repeat("repeat ", kDeep) + "Result := 1" + Repeat(" until True", kDeep))},
+      {"try finally", main_unit("", Repeat("try ", kDeep) + "Result := 1" + Repeat(" finally end", kDeep))},
+      {"try except", main_unit("", Repeat("try ", kDeep) + "Result := x" + Repeat(" except end", kDeep))},
+      {"negated calls", main_unit("", "Result := " + Repeat("-f((", kDeep) + "1" + Repeat("))", kDeep))},
+      {"open arrays", main_unit("", "Result := " + Repeat("f([", kDeep) + "1" + Repeat("])", kDeep))},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunText(c.text), "Error in unit 'U' on line 3 : Stack overflow") << c.name;
+}
+
 }  // namespace
 }  // namespace interpreter::testing
