@@ -1,0 +1,102 @@
+#pragma once
+// The column list of a data grid, without the widgets: which field each column shows, its title
+// (caption and font, whose colour marks the sort), width and visibility, and the client dataset
+// that the grid's data source is bound to. The sort toggle and the layout files work on this list;
+// a Qt grid shows it. Tag runs have one too (the totalizers' sort is restored from a layout file
+// even when nothing is shown).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/component_stream.h"
+
+namespace platform::dataset {
+class ClientDataSet;
+}
+
+namespace support {
+
+// Colour values as the platform stores them: 0x00BBGGRR, or a system colour 0x80000000 + index.
+namespace colors {
+inline constexpr std::int32_t clBlack = 0x000000;
+inline constexpr std::int32_t clMaroon = 0x000080;
+inline constexpr std::int32_t clRed = 0x0000FF;
+inline constexpr std::int32_t clWindowText = static_cast<std::int32_t>(0x80000008u);
+}  // namespace colors
+
+// The standard colour name of a value ("clRed"), or nothing; and the reverse.
+std::optional<std::string_view> colorName(std::int32_t color);
+std::optional<std::int32_t> colorOfName(std::string_view name);
+// The same for font charsets ("DEFAULT_CHARSET" = 1).
+std::optional<std::string_view> charsetName(int charset);
+std::optional<int> charsetOfName(std::string_view name);
+
+struct GridFont {
+  int charset = 1;  // DEFAULT_CHARSET
+  std::int32_t color = colors::clWindowText;
+  int height = -11;  // negative: pixels; 8-point "MS Sans Serif" at 96 dpi
+  std::string name = "MS Sans Serif";
+  std::vector<std::string> style;  // "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"
+};
+
+struct GridColumn {
+  std::string fieldName;
+  std::optional<int> width;  // pixels; none: the grid's default for the field
+  bool visible = true;
+  bool expanded = false;
+  std::optional<std::string> titleCaption;  // none: the field name
+  GridFont titleFont;
+  // The title font differs from the grid's title font, so a layout file holds it.
+  bool titleFontStored = false;
+  // Properties of a layout file that this system does not use, written back as they came.
+  std::vector<stream::Property> otherProperties;
+
+  const std::string& caption() const { return titleCaption ? *titleCaption : fieldName; }
+};
+
+class GridColumns {
+ public:
+  GridColumns() = default;
+  // Columns designed for the grid; without any, the grid shows one column per field.
+  explicit GridColumns(std::vector<GridColumn> designed);
+  GridColumns(const GridColumns&) = delete;
+  GridColumns& operator=(const GridColumns&) = delete;
+
+  // The client dataset of the grid's data source; null while the grid is bound to none.
+  platform::dataset::ClientDataSet* dataSet() const { return dataSet_; }
+  void setDataSet(platform::dataset::ClientDataSet* dataSet);
+
+  // True when the columns were designed or loaded; false when they follow the dataset's fields.
+  bool persistent() const { return persistent_; }
+  int count();
+  GridColumn& at(int index);
+  const std::vector<GridColumn>& columns();
+  // Replaces the columns (they become persistent).
+  void setColumns(std::vector<GridColumn> columns);
+  void setTitleColor(int index, std::int32_t color);
+  void setWidth(int index, int width);
+  // Moves a column to another display position.
+  void move(int from, int to);
+
+  // Told after every change of the columns (not of the rows).
+  using Listener = std::function<void()>;
+  int addListener(Listener listener);
+  void removeListener(int id);
+
+ private:
+  void followFields();
+  void changed();
+
+  platform::dataset::ClientDataSet* dataSet_ = nullptr;
+  bool persistent_ = false;
+  std::vector<GridColumn> columns_;
+  int nextListenerId_ = 1;
+  std::vector<std::pair<int, Listener>> listeners_;
+};
+
+}  // namespace support

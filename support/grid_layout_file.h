@@ -1,0 +1,31 @@
+#pragma once
+// Grid layout files: a grid's column list as the platform streams it (a nameless wrapper component
+// whose one property "Columns" is the collection of columns), so that a layout saved here loads in
+// the original program and one saved there loads here.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/grid_columns.h"
+
+namespace support {
+
+// A layout that cannot be read (damaged, not a layout) or written.
+class LayoutFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The columns of a layout, all or nothing. A property that a column does not hold keeps its default.
+std::vector<GridColumn> readColumnLayout(std::string_view bytes);
+// The bytes of a layout file: strings as short strings, colours and charsets with a standard name as
+// identifiers, the title font in full once it differs from the grid's.
+std::string writeColumnLayout(const std::vector<GridColumn>& columns);
+
+// Writes the grid's columns to the file, replacing it. The folder is not created: a missing one
+// gives "Cannot create file ...".
+void saveColumnLayout(GridColumns& grid, const std::string& path);
+
+}  // namespace support
