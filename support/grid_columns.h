@@ -42,6 +42,8 @@ struct GridFont {
   int height = -11;  // negative: pixels; 8-point "MS Sans Serif" at 96 dpi
   std::string name = "MS Sans Serif";
   std::vector<std::string> style;  // "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"
+
+  bool operator==(const GridFont&) const = default;
 };
 
 struct GridColumn {
@@ -51,7 +53,8 @@ struct GridColumn {
   bool expanded = false;
   std::optional<std::string> titleCaption;  // none: the field name
   GridFont titleFont;
-  // The title font differs from the grid's title font, so a layout file holds it.
+  // The title font was set (it may have been set back to the grid's), so a layout file holds it;
+  // a font that differs from the grid's is held in any case.
   bool titleFontStored = false;
   // Properties of a layout file that this system does not use, written back as they came.
   std::vector<stream::Property> otherProperties;

@@ -112,7 +112,7 @@ CollectionItem itemOf(const GridColumn& c) {
   add("Expanded", Value::ofBoolean(c.expanded));
   if (!c.fieldName.empty()) add("FieldName", Value::ofString(c.fieldName));
   if (c.titleCaption) add("Title.Caption", Value::ofString(*c.titleCaption));
-  if (c.titleFontStored) {
+  if (c.titleFontStored || c.titleFont != GridFont{}) {
     add("Title.Font.Charset", charsetValue(c.titleFont.charset));
     add("Title.Font.Color", colorValue(c.titleFont.color));
     add("Title.Font.Height", Value::ofInteger(c.titleFont.height));
