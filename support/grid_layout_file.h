@@ -3,14 +3,27 @@
 // whose one property "Columns" is the collection of columns), so that a layout saved here loads in
 // the original program and one saved there loads here.
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "support/grid_columns.h"
+#include "platform/ui/grid_columns.h"
 
 namespace support {
+
+using platform::ui::GridColumn;
+using platform::ui::GridColumns;
+namespace colors = platform::ui::colors;
+
+// The standard colour name of a value ("clRed"), or nothing; and the reverse.
+std::optional<std::string_view> colorName(std::int32_t color);
+std::optional<std::int32_t> colorOfName(std::string_view name);
+// The same for font charsets ("DEFAULT_CHARSET" = 1).
+std::optional<std::string_view> charsetName(int charset);
+std::optional<int> charsetOfName(std::string_view name);
 
 // A layout that cannot be read (damaged, not a layout) or written.
 class LayoutFileError : public std::runtime_error {

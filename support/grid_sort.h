@@ -9,9 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/grid_columns.h"
+#include "platform/ui/grid_columns.h"
 
 namespace support {
+
+using platform::ui::GridColumns;
+namespace colors = platform::ui::colors;
 
 // The grid's data source has no client dataset (or the grid has no data source).
 class InvalidCast : public std::runtime_error {

@@ -9,7 +9,7 @@
 namespace configurator {
 namespace {
 
-std::vector<support::GridColumn> totalsColumns() {
+std::vector<platform::ui::GridColumn> totalsColumns() {
   struct Designed {
     const char* field;
     const char* caption;  // null: the field name
@@ -19,9 +19,9 @@ std::vector<support::GridColumn> totalsColumns() {
                                           {"CampoOs", nullptr, 160},    {"CampoItem1", nullptr, 110},
                                           {"CampoItem2", nullptr, 110}, {"CampoItem3", nullptr, 110},
                                           {"CampoItem4", nullptr, 110}};
-  std::vector<support::GridColumn> columns;
+  std::vector<platform::ui::GridColumn> columns;
   for (const Designed& d : designed) {
-    support::GridColumn c;
+    platform::ui::GridColumn c;
     c.fieldName = d.field;
     if (d.caption) c.titleCaption = d.caption;
     c.width = d.width;

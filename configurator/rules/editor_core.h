@@ -11,8 +11,8 @@
 #include "configurator/rules/rule_set.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
+#include "platform/ui/grid_columns.h"
 #include "support/event_log.h"
-#include "support/grid_columns.h"
 
 namespace configurator {
 
@@ -55,7 +55,7 @@ class EditorCore : public support::LoggedComponent {
   bool regrasTravadas() const { return regrasTravadas_; }
 
   // The columns of the totalizers grid, bound to cdsTotais; a window shows them.
-  support::GridColumns& grTotais() { return grTotais_; }
+  platform::ui::GridColumns& grTotais() { return grTotais_; }
   // The file of that layout: Dados/Cols/GridColsKovrelTotais (services: ...Totaisserv).
   std::string totalsLayoutPath() const;
 
@@ -98,7 +98,7 @@ class EditorCore : public support::LoggedComponent {
   platform::dataset::ClientDataSet cdsEXP_{"cdsEXP"};
   platform::dataset::ClientDataSet cdsEXPIten_{"cdsEXPIten"};
   std::unique_ptr<RuleEngine> engine_;
-  support::GridColumns grTotais_;
+  platform::ui::GridColumns grTotais_;
   bool regrasTravadas_ = false;
 };
 

@@ -291,7 +291,7 @@ TEST(RuleEngine, TotalizersRunInTheSortOfTheirLayout) {
     TempFolder folder;
     if (c.layoutName) {
       std::filesystem::create_directories(folder.path() + "Dados/Cols");
-      support::GridColumn nome;
+      platform::ui::GridColumn nome;
       nome.fieldName = "Nome";
       nome.titleFont.color = c.nameColor;
       writeFile(folder.path() + "Dados/Cols/" + c.layoutName, support::writeColumnLayout({nome}));

@@ -217,7 +217,7 @@ TEST_F(GridFixture, HandWrittenLayoutLoadsWithEveryProperty) {
   EXPECT_EQ(b.width, 300);
   EXPECT_FALSE(b.visible);
   EXPECT_FALSE(b.titleFontStored);
-  ASSERT_EQ(b.otherProperties.size(), 1u);
+  EXPECT_TRUE(b.layoutExtras.has_value());
   // Written back, the layout is the file it came from.
   EXPECT_EQ(writeColumnLayout(grid.columns()),
             layout({columnItem("Name", "Nome do c\xE1lculo", ident("clWindowText"), 90),

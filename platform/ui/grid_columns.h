@@ -1,10 +1,11 @@
 #pragma once
-// The column list of a data grid, without the widgets: which field each column shows, its title
+// The column list of a data grid, without the widgets (no Qt here): which field each column shows, its title
 // (caption and font, whose colour marks the sort), width and visibility, and the client dataset
 // that the grid's data source is bound to. The sort toggle and the layout files work on this list;
 // a Qt grid shows it. Tag runs have one too (the totalizers' sort is restored from a layout file
 // even when nothing is shown).
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,13 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/component_stream.h"
-
 namespace platform::dataset {
 class ClientDataSet;
 }
 
-namespace support {
+namespace platform::ui {
 
 // Colour values as the platform stores them: 0x00BBGGRR, or a system colour 0x80000000 + index.
 namespace colors {
@@ -28,13 +27,6 @@ inline constexpr std::int32_t clMaroon = 0x000080;
 inline constexpr std::int32_t clRed = 0x0000FF;
 inline constexpr std::int32_t clWindowText = static_cast<std::int32_t>(0x80000008u);
 }  // namespace colors
-
-// The standard colour name of a value ("clRed"), or nothing; and the reverse.
-std::optional<std::string_view> colorName(std::int32_t color);
-std::optional<std::int32_t> colorOfName(std::string_view name);
-// The same for font charsets ("DEFAULT_CHARSET" = 1).
-std::optional<std::string_view> charsetName(int charset);
-std::optional<int> charsetOfName(std::string_view name);
 
 struct GridFont {
   int charset = 1;  // DEFAULT_CHARSET
@@ -56,8 +48,9 @@ struct GridColumn {
   // The title font was set (it may have been set back to the grid's), so a layout file holds it;
   // a font that differs from the grid's is held in any case.
   bool titleFontStored = false;
-  // Properties of a layout file that this system does not use, written back as they came.
-  std::vector<stream::Property> otherProperties;
+  // What a layout file held for the column that this system does not use (alignment, colours,
+  // ...): kept by the layout reader for its writer, so that it is written back as it came.
+  std::any layoutExtras;
 
   const std::string& caption() const { return titleCaption ? *titleCaption : fieldName; }
 };
@@ -102,4 +95,4 @@ class GridColumns {
   std::vector<std::pair<int, Listener>> listeners_;
 };
 
-}  // namespace support
+}  // namespace platform::ui
