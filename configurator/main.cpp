@@ -1,4 +1,5 @@
-// kestrum: the rule configurator. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
+// kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
+// window until it is closed. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
 // calculates that document with the rules stored in the database, writes it back and ends; the exit
 // status tells whether all tag work succeeded.
 
@@ -9,7 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "configurator/application.h"
 #include "configurator/data_module.h"
+#include "platform/ui/gui_application.h"
+#include "support/general.h"
 
 namespace {
 
@@ -41,12 +45,20 @@ bool displayAvailable() {
   return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
 }
 
-void printUsage() {
-  std::fputs(
-      "uso: kestrum \"<OS>n\xFAmero</OS>\"   calcula a venda e grava os valores\n"
-      "     kestrum \"<EXP>n\xFAmero</EXP>\" calcula a expedi\xE7\xE3o e grava os valores\n"
-      "Os editores de regras ainda n\xE3o fazem parte deste programa.\n",
-      stderr);
+// The editors need a screen; without one the program says so instead of letting Qt abort.
+int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
+  if (!displayAvailable()) {
+    std::fputs(
+        "kestrum: nenhuma tela dispon\xEDvel para os editores de regras (DISPLAY ausente ou "
+        "inacess\xEDvel)\n",
+        stderr);
+    return 1;
+  }
+  platform::ui::GuiApplication application(argc, argv);
+  // A settings or connection failure is shown in the error box; the editors open all the same.
+  configurator::TdmRegraNF dmRegraNF(first, second);
+  configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
+  return editors.run();
 }
 
 }  // namespace
@@ -54,10 +66,7 @@ void printUsage() {
 int main(int argc, char* argv[]) {
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
-  if (!configurator::TemEtiqueta(first)) {
-    printUsage();
-    return 2;
-  }
+  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
   std::unique_ptr<QApplication> application;
   if (displayAvailable()) application = std::make_unique<QApplication>(argc, argv);
   configurator::TdmRegraNF dmRegraNF(first, second);

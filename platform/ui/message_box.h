@@ -29,9 +29,10 @@ struct MessageBox {
 Answer show(const MessageBox& box);
 
 // The common shapes.
-void showMessage(const std::string& text);                            // plain box, OK
+void showMessage(const std::string& text);  // plain box, OK
 void showError(const std::string& text, const std::string& caption = "Erro");
-bool confirm(const std::string& text, const std::string& caption = "Confirma\xe7\xe3o", Answer defaultAnswer = Answer::Yes);
+bool confirm(const std::string& text, const std::string& caption = "Confirma\xe7\xe3o",
+             Answer defaultAnswer = Answer::Yes);
 
 // A box described by the Windows message-box style flags (MB_OK, MB_YESNO, MB_ICONERROR, ...).
 // Answers map to the Windows result codes: 1 OK, 2 Cancel, 6 Yes, 7 No.
