@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text/letter_case.h"
+
 namespace support::stream {
 namespace {
 
@@ -30,20 +32,9 @@ char32_t codePointOfByte(char c) {
   return b;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const Value* findIn(const std::vector<Property>& properties, std::string_view name) {
   for (auto it = properties.rbegin(); it != properties.rend(); ++it)
-    if (sameName(it->name, name)) return &it->value;
+    if (platform::text::SameIgnoringCase(it->name, name)) return &it->value;
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/text/letter_case.h"
 #include "support/component_stream.h"
 
 namespace support {
@@ -91,14 +92,6 @@ constexpr std::array kCharsets = {
     Named<int>{"OEM_CHARSET", 255},
 };
 
-// Identifiers compare ignoring ASCII case, as the platform reads them.
-bool sameIdent(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-           return up(x) == up(y);
-         });
-}
-
 template <class T, std::size_t N>
 std::optional<std::string_view> nameIn(const std::array<Named<T>, N>& table, T value) {
   for (const auto& entry : table)
@@ -109,10 +102,11 @@ std::optional<std::string_view> nameIn(const std::array<Named<T>, N>& table, T v
 template <class T, std::size_t N>
 std::optional<T> valueIn(const std::array<Named<T>, N>& table, std::string_view name) {
   for (const auto& entry : table)
-    if (sameIdent(entry.name, name)) return entry.value;
+    if (platform::text::SameIgnoringCase(entry.name, name)) return entry.value;
   return std::nullopt;
 }
 
+using platform::text::SameIgnoringCase;
 using stream::CollectionItem;
 using ExtraProperties = std::vector<stream::Property>;
 using stream::Property;
@@ -159,29 +153,29 @@ GridColumn columnOf(const CollectionItem& item) {
   GridColumn c;
   for (const Property& p : item.properties) {
     const std::string& n = p.name;
-    if (sameIdent(n, "FieldName")) {
+    if (SameIgnoringCase(n, "FieldName")) {
       c.fieldName = stringOf(p);
-    } else if (sameIdent(n, "Width")) {
+    } else if (SameIgnoringCase(n, "Width")) {
       c.width = integerOf(p);
-    } else if (sameIdent(n, "Visible")) {
+    } else if (SameIgnoringCase(n, "Visible")) {
       c.visible = booleanOf(p);
-    } else if (sameIdent(n, "Expanded")) {
+    } else if (SameIgnoringCase(n, "Expanded")) {
       c.expanded = booleanOf(p);
-    } else if (sameIdent(n, "Title.Caption")) {
+    } else if (SameIgnoringCase(n, "Title.Caption")) {
       c.titleCaption = stringOf(p);
-    } else if (sameIdent(n, "Title.Font.Charset")) {
+    } else if (SameIgnoringCase(n, "Title.Font.Charset")) {
       c.titleFont.charset = charsetOf(p);
       c.titleFontStored = true;
-    } else if (sameIdent(n, "Title.Font.Color")) {
+    } else if (SameIgnoringCase(n, "Title.Font.Color")) {
       c.titleFont.color = colorOf(p);
       c.titleFontStored = true;
-    } else if (sameIdent(n, "Title.Font.Height")) {
+    } else if (SameIgnoringCase(n, "Title.Font.Height")) {
       c.titleFont.height = integerOf(p);
       c.titleFontStored = true;
-    } else if (sameIdent(n, "Title.Font.Name")) {
+    } else if (SameIgnoringCase(n, "Title.Font.Name")) {
       c.titleFont.name = stringOf(p);
       c.titleFontStored = true;
-    } else if (sameIdent(n, "Title.Font.Style")) {
+    } else if (SameIgnoringCase(n, "Title.Font.Style")) {
       if (p.value.kind != ValueKind::Set) notALayout(n + " is not a set");
       c.titleFont.style = p.value.elements;
       c.titleFontStored = true;
