@@ -475,6 +475,10 @@ TEST_F(Forms, SortingTheDecisionsChangesTheCalculation) {
               click(sim, "btCalcula");
               EXPECT_EQ(cell(grid(sim, "grItens"), 0, "CODCALC"), "20");
             });
+  // "Ultima Decisao" shows the last decision unit that compiled.
+  EXPECT_TRUE(child<QPlainTextEdit>(editor, "edUltDecisao")
+                  .toPlainText()
+                  .startsWith("unit Unit1; \nfunction Decide"));
 }
 
 TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
