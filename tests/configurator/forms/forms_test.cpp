@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "configurator/application.h"
 #include "configurator/forms/product_editor.h"
@@ -35,13 +36,20 @@ using platform::ui::DbGrid;
 
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "configurator_forms_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// One application for the whole run, made before the first test and destroyed after the last one,
+// before the program's exit handlers run.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "configurator_forms_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QString q(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -93,10 +101,7 @@ void withModal(const std::function<void()>& open, const std::function<void(QWidg
 
 class Forms : public ::testing::Test {
  protected:
-  void SetUp() override {
-    application();
-    loadDemoRules(db);
-  }
+  void SetUp() override { loadDemoRules(db); }
   void start() { app = std::make_unique<EditorApplication>(*conn, nullptr, folder.path()); }
 
   // Every row of the tables that a simulator could touch, as text.

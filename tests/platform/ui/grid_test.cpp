@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/ui/db_grid.h"
@@ -20,13 +21,20 @@ namespace {
 using dataset::ClientDataSet;
 using dataset::FieldKind;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "platform_ui_grid_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// One application for the whole run, made before the first test and destroyed after the last one,
+// before the program's exit handlers run.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "platform_ui_grid_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 GridColumn column(const std::string& field, std::optional<std::string> caption = std::nullopt) {
   GridColumn c;
@@ -39,7 +47,6 @@ GridColumn column(const std::string& field, std::optional<std::string> caption =
 class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    application();
     ds.addField({"Code", FieldKind::Integer});
     ds.addField({"Nome", FieldKind::String, 30});
     ds.addField({"Valor", FieldKind::Currency});
