@@ -14,9 +14,20 @@
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
-#include <sanitizer/allocator_interface.h>
+#include <malloc.h>
 #include <strings.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUM_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUM_FUZZ_ASAN 1
+#endif
+#endif
+#ifdef KESTRUM_FUZZ_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -112,11 +123,21 @@ bool Guarded(const char* what, Step step) {
   return false;
 }
 
+// The memory the process holds on its heap: the sanitizer's count where it runs, the C library's
+// otherwise (the replay in the plain build).
+std::size_t AllocatedBytes() {
+#ifdef KESTRUM_FUZZ_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
 void Budget(TScriptFm& fm) {
   auto steps = std::make_shared<long>(0);
   fm.OnStatement = [steps](interpreter::TScriptProgram&) {
-    if (++*steps > kStatementBudget || __sanitizer_get_current_allocated_bytes() > kMemoryBudget)
-      throw StatementBudgetExceeded();
+    if (++*steps > kStatementBudget || AllocatedBytes() > kMemoryBudget) throw StatementBudgetExceeded();
   };
 }
 
