@@ -18,17 +18,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRUM_FUZZ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRUM_FUZZ_ASAN 1
-#endif
-#endif
-#ifdef KESTRUM_FUZZ_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +40,18 @@
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "tools/pasrun/value_text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUM_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUM_FUZZ_ASAN 1
+#endif
+#endif
+#ifdef KESTRUM_FUZZ_ASAN
+// The sanitizer runtime's count of heap bytes in use (gcc ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
