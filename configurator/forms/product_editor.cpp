@@ -7,6 +7,7 @@
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
+#include "platform/ui/gui_application.h"
 #include "platform/ui/text_codec.h"
 
 namespace configurator::forms {
@@ -15,6 +16,7 @@ TfrmKovrel::TfrmKovrel(EditorHost& host) : RuleEditorWindow(host, RuleKind::Prod
   setObjectName("frmKovrel");
   setWindowTitle(platform::ui::fromWindows1252(texts::kProductEditorCaption));
   resize(952, 695);
+  platform::ui::centreOnScreen(*this);
 
   Button1 = addButton("Button1", texts::kGravaProduct, &RuleEditorWindow::Button1Click);
   Button2 = addButton("Button2", texts::kObtemProduct, &RuleEditorWindow::Button2Click);

@@ -6,6 +6,7 @@
 #include "configurator/forms/editor_host.h"
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/services_simulator.h"
+#include "platform/ui/gui_application.h"
 #include "platform/ui/text_codec.h"
 
 namespace configurator::forms {
@@ -14,6 +15,7 @@ TfrmKovrelServ::TfrmKovrelServ(EditorHost& host) : RuleEditorWindow(host, RuleKi
   setObjectName("frmKovrelServ");
   setWindowTitle(platform::ui::fromWindows1252(texts::kServicesEditorCaption));
   resize(860, 698);
+  platform::ui::centreOnScreen(*this);
 
   Button1 = addButton("Button1", texts::kGravaServices, &RuleEditorWindow::Button1Click);
   Button2 = addButton("Button2", texts::kObtemServices, &RuleEditorWindow::Button2Click);

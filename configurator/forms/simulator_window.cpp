@@ -15,6 +15,7 @@
 #include "configurator/forms/rule_editor_window.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/error_box.h"
+#include "platform/ui/gui_application.h"
 #include "platform/ui/text_codec.h"
 #include "support/grid_layout_file.h"
 #include "support/grid_sort.h"
@@ -32,6 +33,7 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   font.setPointSize(8);
   setFont(font);
   resize(944, height);
+  platform::ui::centreOnScreen(*this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -73,7 +75,6 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
 
   lower_ = new QTabWidget(split);
   lower_->setObjectName("PageControl2");
-  lower_->setDocumentMode(true);
   auto* expressoes = new QWidget;
   auto* lowerColumn = new QVBoxLayout(expressoes);
   lowerColumn->setContentsMargins(2, 2, 2, 2);

@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 
 #include "platform/ui/error_box.h"
@@ -27,7 +28,9 @@ void centreOnScreen(QWidget& window) {
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
   const QSize size = window.frameGeometry().size();
-  window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  // A window larger than the screen keeps its title bar on it.
+  window.move(area.x() + std::max(0, (area.width() - size.width()) / 2),
+              area.y() + std::max(0, (area.height() - size.height()) / 2));
 }
 
 }  // namespace platform::ui

@@ -12,7 +12,8 @@ class GuiApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Places a window in the middle of the screen it is on (the primary one before it is shown).
+// Places a window in the middle of the screen it is on (the primary one before it is shown); along
+// a side where it is larger than the screen, it starts at the screen's edge.
 void centreOnScreen(QWidget& window);
 
 }  // namespace platform::ui

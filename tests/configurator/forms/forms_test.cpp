@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "configurator/application.h"
+#include "configurator/data_module.h"
 #include "configurator/forms/product_editor.h"
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_codec.h"
 #include "rule_fixture.h"
+#include "support/general.h"
 #include "test_support.h"
 
 using namespace configurator;
@@ -37,16 +40,27 @@ using platform::ui::DbGrid;
 namespace {
 
 // One application for the whole run, made before the first test and destroyed after the last one,
-// before the program's exit handlers run.
+// before the program's exit handlers run. Offscreen, the desktop is as large as a usual one, so
+// that the windows fit on it as they would there.
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void SetUp() override {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen") {
+      platform_ = "offscreen:configfile=" FORMS_SCREEN_CONFIG;
+      argv_[argc_++] = platformOption_;
+      argv_[argc_++] = platform_.data();
+    }
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
   void TearDown() override { app_.reset(); }
 
  private:
   int argc_ = 1;
   char name_[32] = "configurator_forms_test";
-  char* argv_[2] = {name_, nullptr};
+  char platformOption_[16] = "-platform";
+  std::string platform_;
+  char* argv_[4] = {name_, nullptr, nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
 };
 [[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -254,6 +268,17 @@ TEST_F(Forms, TextsOfEveryWindow) {
     QWidget& window = w.window();
     EXPECT_EQ(window.windowTitle(), q(w.caption));
     EXPECT_EQ(window.size(), w.size);
+    // Centred on the desktop; along a side where the window is larger, it starts at the edge.
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (frame.width() <= desk.width())
+      EXPECT_LE(std::abs(frame.center().x() - desk.center().x()), 1);
+    else
+      EXPECT_EQ(frame.left(), desk.left());
+    if (frame.height() <= desk.height())
+      EXPECT_LE(std::abs(frame.center().y() - desk.center().y()), 1);
+    else
+      EXPECT_EQ(frame.top(), desk.top());
     // Buttons of one row are checked left to right.
     int lastX = -1;
     QWidget* lastParent = nullptr;
@@ -505,4 +530,26 @@ TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   app->run();
   EXPECT_FALSE(timedOut);
   app.reset();  // the open services editor and simulator go with it
+}
+
+// The interactive start with a settings file that cannot be read: the error box, then the editors,
+// usable; what needs the database fails where it is asked for, in the box.
+TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
+  ASSERT_FALSE(std::filesystem::exists(support::PastaAplicacao() + "tarmelinconf.ini"));
+  platform::ui::MessageRecorder boxes;
+  TempFolder folder;
+  TdmRegraNF dmRegraNF("", "");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Error);
+  EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), folder.path());
+  TfrmKovrel& editor = editors.frmKovrel();
+  // The lock test failed with the connection: nothing is locked.
+  EXPECT_TRUE(child<QPushButton>(editor, "Button1").isEnabled());
+  EXPECT_TRUE(child<QPushButton>(editor, "btCarregar").isEnabled());
+  click(editor, "Button2");
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(grid(editor, "DBGrid3").model().rowCount(), 0);
+  // The window stays usable: a services editor still opens.
+  click(editor, "Button5");
+  EXPECT_EQ(editors.openWindows().size(), 1u);
 }

@@ -18,6 +18,7 @@
 #include "configurator/application.h"
 #include "configurator/data_module.h"
 #include "configurator/forms/product_editor.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/gui_application.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
@@ -64,6 +65,15 @@ void typeInto(QWidget& window, const char* edit, const QString& text) {
   window.findChild<QLineEdit*>(edit)->setText(text);
 }
 
+// A click on a data cell of the item grid, as a person makes it: the row becomes current, then the
+// simulator shows that item's decision.
+void clickItem(QWidget& window, int row) {
+  auto* items = window.findChild<platform::ui::DbGrid*>("grItens");
+  if (items == nullptr || row >= items->model().rowCount()) return;
+  items->setCurrentIndex(items->model().index(row, 0));
+  emit items->cellClicked(row, 0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -103,6 +113,7 @@ int main(int argc, char* argv[]) {
     typeInto(servicesSimulator, "Edit1", order);
     click(servicesSimulator, "brAbrirOS");
     click(servicesSimulator, "btCalcula");
+    clickItem(servicesSimulator, 0);
     shoot(servicesSimulator, "simulador-servicos-1-Venda");
     servicesSimulator.close();
     services.close();
@@ -114,6 +125,7 @@ int main(int argc, char* argv[]) {
         typeInto(*simulator, "Edit1", order);
         click(*simulator, "brAbrirOS");
         click(*simulator, "btCalcula");
+        clickItem(*simulator, 1);
         typeInto(*simulator, "Edit2", expedition);
         click(*simulator, "Button3");
         click(*simulator, "Button4");
