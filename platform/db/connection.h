@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text/rounding.h"
+
 namespace platform::db {
 
 // Any failure reported by the database or the driver. The message is the server's own text.
@@ -45,11 +47,7 @@ enum class FieldType {
 };
 
 // An exact decimal: value = unscaled / 10^scale.
-struct Decimal {
-  std::int64_t unscaled = 0;
-  int scale = 0;
-  friend bool operator==(const Decimal&, const Decimal&) = default;
-};
+using Decimal = platform::text::Decimal;
 
 // A parameter bound to a '?' marker of a prepared statement.
 using Param = std::variant<std::monostate, std::int64_t, double, std::string, Decimal>;
