@@ -144,13 +144,13 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
 bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::string_view identifier,
                                       Variant& value, TScriptArgs& args) {
   if (const TScriptClass* c = class_references_.FindSorted(identifier)) {
+    NoteOutsideReached(interpreter);
     if (args.ArgCount == 0) {
       ClassToValue(c->ClassRef, value);
       return true;
     }
     if (args.ArgCount > 1) RaiseInterpreterError(errc::TooManyParameters, -1);
     // A cast by a class name: the argument as it is (an object stays an object, a class a class).
-    NoteOutsideReached(interpreter);
     BeforeEntryUse(interpreter, args, c->Data);
     value = args.ArgValues[0];
     return true;

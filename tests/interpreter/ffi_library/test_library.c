@@ -2,6 +2,7 @@
    since the library is loaded and freed again for every call. */
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -57,4 +58,15 @@ int set_errno(int value) {
   ran("set_errno");
   errno = value;
   return 0;
+}
+
+/* 1, 2, 3, ... over the process's life. */
+int next_count(void) {
+  const char* text = getenv("KESTRUM_FFI_COUNT");
+  char buffer[16];
+  int n = text != NULL ? atoi(text) + 1 : 1;
+  ran("next_count");
+  snprintf(buffer, sizeof buffer, "%d", n);
+  setenv("KESTRUM_FFI_COUNT", buffer, 1);
+  return n;
 }
