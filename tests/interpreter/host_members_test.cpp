@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/object_handles.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/values.h"
@@ -54,7 +55,8 @@ class Widget : public ScriptObject {
   std::int64_t tag = 0, enabled = 0, align = 0, accel = 'A', anchors = 0;
   double width = 0;
   std::string caption = "caption", hint = "hint", name = "name";
-  ScriptObject* parent = nullptr;
+  // The parent by its handle: a parent freed meanwhile is found gone, not read from freed memory.
+  std::uint64_t parent = 0;
   pv::Ref<pv::SharedPayload> service;
 
  private:
@@ -112,10 +114,10 @@ const PublishedProperty kWidgetProperties[] = {
     {"Parent", PropertyKind::Class, "TWidget",
      [](const ScriptObject& o) {
        PropertyValue v;
-       v.Object = W(o).parent;
+       v.Object = ObjectOfHandle(W(o).parent);
        return v;
      },
-     [](ScriptObject& o, const PropertyValue& v) { W(o).parent = v.Object; }},
+     [](ScriptObject& o, const PropertyValue& v) { W(o).parent = HandleOfObject(v.Object); }},
     {"Service", PropertyKind::Interface, "IService",
      [](const ScriptObject& o) {
        PropertyValue v;
@@ -209,7 +211,7 @@ TEST_F(HostMembers, PublishedPropertiesReadAndWriteByKind) {
   // become one.
   EXPECT_EQ(Run("w := NewWidget; w.Accel := ''; w.Parent := w; w.Parent := nil"), "Empty");
   EXPECT_EQ(widgets_.back()->accel, 0);
-  EXPECT_EQ(widgets_.back()->parent, nullptr);
+  EXPECT_EQ(widgets_.back()->parent, 0u);
   EXPECT_NE(Run("w := NewWidget; w.Parent := 5").find("Could not convert"), std::string::npos);
 }
 
@@ -311,7 +313,8 @@ TEST_F(HostMembers, FreeEndsTheObjectAndEveryLaterUseIsAnError) {
       {"x := w; w.Free; x.Tag := 1", freed.c_str()},
       {"w.Free; w.Free", freed.c_str()},
       {"w.Free; Result := w[1]", freed.c_str()},
-      {"x := NewWidget; x.Parent := w; w.Free; Result := x.Parent.Tag", freed.c_str()},
+      // A host that keeps the parent by its handle gives nil once it is freed.
+      {"x := NewWidget; x.Parent := w; w.Free; Result := x.Parent.Tag", "Undeclared Identifier 'Tag'"},
       {"x := NewWidget; w.Free; x.Parent := w", freed.c_str()},
       // The object is freed while its member is being assigned or called.
       {"w.Tag := FreeIt(w)", freed.c_str()},
