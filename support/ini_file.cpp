@@ -70,11 +70,11 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSection(std::strin
   std::vector<std::pair<std::string, std::string>> keys;
   int first = -1;
   for (const Entry& e : entries_) {
-    if (!sameName(e.section, section)) continue;
+    if (!platform::text::SameIgnoringCase(e.section, section)) continue;
     if (first < 0) first = e.sectionNumber;
     if (e.sectionNumber != first) break;
     bool seen = false;
-    for (const auto& k : keys) seen = seen || sameName(k.first, e.key);
+    for (const auto& k : keys) seen = seen || platform::text::SameIgnoringCase(k.first, e.key);
     if (!seen) keys.emplace_back(e.key, e.value);
   }
   return keys;
