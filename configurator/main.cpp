@@ -12,6 +12,7 @@
 
 #include "configurator/application.h"
 #include "configurator/data_module.h"
+#include "platform/text/encoding.h"
 #include "platform/ui/gui_application.h"
 #include "support/general.h"
 
@@ -48,10 +49,10 @@ bool displayAvailable() {
 // The editors need a screen; without one the program says so instead of letting Qt abort.
 int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
-    std::fputs(
+    const std::string message = platform::text::ForTerminal(
         "kestrum: nenhuma tela dispon\xEDvel para os editores de regras (DISPLAY ausente ou "
-        "inacess\xEDvel)\n",
-        stderr);
+        "inacess\xEDvel)\n");
+    std::fputs(message.c_str(), stderr);
     return 1;
   }
   platform::ui::GuiApplication application(argc, argv);

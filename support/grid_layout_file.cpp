@@ -92,6 +92,11 @@ constexpr std::array kCharsets = {
     Named<int>{"OEM_CHARSET", 255},
 };
 
+// Identifiers compare ignoring ASCII case, as the platform reads them.
+bool sameIdent(std::string_view a, std::string_view b) {
+  return platform::text::SameIgnoringCase(a, b, platform::text::Letters::kAscii);
+}
+
 template <class T, std::size_t N>
 std::optional<std::string_view> nameIn(const std::array<Named<T>, N>& table, T value) {
   for (const auto& entry : table)
@@ -102,11 +107,10 @@ std::optional<std::string_view> nameIn(const std::array<Named<T>, N>& table, T v
 template <class T, std::size_t N>
 std::optional<T> valueIn(const std::array<Named<T>, N>& table, std::string_view name) {
   for (const auto& entry : table)
-    if (platform::text::SameIgnoringCase(entry.name, name)) return entry.value;
+    if (sameIdent(entry.name, name)) return entry.value;
   return std::nullopt;
 }
 
-using platform::text::SameIgnoringCase;
 using stream::CollectionItem;
 using ExtraProperties = std::vector<stream::Property>;
 using stream::Property;
@@ -153,29 +157,29 @@ GridColumn columnOf(const CollectionItem& item) {
   GridColumn c;
   for (const Property& p : item.properties) {
     const std::string& n = p.name;
-    if (SameIgnoringCase(n, "FieldName")) {
+    if (sameIdent(n, "FieldName")) {
       c.fieldName = stringOf(p);
-    } else if (SameIgnoringCase(n, "Width")) {
+    } else if (sameIdent(n, "Width")) {
       c.width = integerOf(p);
-    } else if (SameIgnoringCase(n, "Visible")) {
+    } else if (sameIdent(n, "Visible")) {
       c.visible = booleanOf(p);
-    } else if (SameIgnoringCase(n, "Expanded")) {
+    } else if (sameIdent(n, "Expanded")) {
       c.expanded = booleanOf(p);
-    } else if (SameIgnoringCase(n, "Title.Caption")) {
+    } else if (sameIdent(n, "Title.Caption")) {
       c.titleCaption = stringOf(p);
-    } else if (SameIgnoringCase(n, "Title.Font.Charset")) {
+    } else if (sameIdent(n, "Title.Font.Charset")) {
       c.titleFont.charset = charsetOf(p);
       c.titleFontStored = true;
-    } else if (SameIgnoringCase(n, "Title.Font.Color")) {
+    } else if (sameIdent(n, "Title.Font.Color")) {
       c.titleFont.color = colorOf(p);
       c.titleFontStored = true;
-    } else if (SameIgnoringCase(n, "Title.Font.Height")) {
+    } else if (sameIdent(n, "Title.Font.Height")) {
       c.titleFont.height = integerOf(p);
       c.titleFontStored = true;
-    } else if (SameIgnoringCase(n, "Title.Font.Name")) {
+    } else if (sameIdent(n, "Title.Font.Name")) {
       c.titleFont.name = stringOf(p);
       c.titleFontStored = true;
-    } else if (SameIgnoringCase(n, "Title.Font.Style")) {
+    } else if (sameIdent(n, "Title.Font.Style")) {
       if (p.value.kind != ValueKind::Set) notALayout(n + " is not a set");
       c.titleFont.style = p.value.elements;
       c.titleFontStored = true;

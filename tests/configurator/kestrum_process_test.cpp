@@ -118,14 +118,14 @@ TEST_F(KestrumProcess, TagsNeedTheirOpeningText) {
 }
 
 // Without a tag (none at all, or tags in lower case) kestrum is the rule editor; with no screen it
-// says so in one line and does nothing else.
+// says so in one line, in the terminal's own encoding, and does nothing else.
 TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
   for (const auto& arguments : {std::vector<std::string>{"<os>1001</os>"}, std::vector<std::string>{}}) {
     const ProcessResult r = run(arguments);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
-              "kestrum: nenhuma tela dispon\xEDvel para os editores de regras (DISPLAY ausente ou "
-              "inacess\xEDvel)\n");
+              "kestrum: nenhuma tela dispon\xC3\xADvel para os editores de regras (DISPLAY ausente ou "
+              "inacess\xC3\xADvel)\n");
     EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
   }
@@ -204,8 +204,41 @@ TEST_F(KestrumProcess, DecisionErrorGoesToStderrAndTheRunGoesOn) {
   }
   const ProcessResult r = run({"<OS>1002</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("[Aviso] H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r"), std::string::npos)
+  EXPECT_NE(r.err.find("[Aviso] H\xC3\xA1 algum erro na decis\xC3\xA3o:\r\rquebrada\r\r"), std::string::npos)
       << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
   EXPECT_EQ(runLogs().size(), 1u);
+}
+
+TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
+  Rules rules;
+  rules.expressoes = {{0, 2, "VALORICMS",
+                       "Conta; end; function Conta: integer; external 'testlib' name 'next_count'; "
+                       "function Resto: Currency; begin result := 0; "}};
+  rules.upItem =
+      "update ositenspro set valoricms = :VALORICMS where codos = :CDOS and numitem = :NUMITEM "
+      "/*<LISTA>*/\r\n:VALORICMS\r\n/*</LISTA>*/";
+  storeRules(db, rules);
+  const std::string settings = readFile(folder.path() + "tarmelinconf.ini");
+  unsetenv("KESTRUM_FFI_COUNT");
+
+  // Not in the settings: never loaded, the formula fails and nothing is written.
+  ProcessResult r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error loading library 'testlib'"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and valoricms is not null"), "0");
+
+  // Allowed by its absolute path: called for each item.
+  writeFile(folder.path() + "tarmelinconf.ini",
+            settings + "[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 1"), "1");
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 2"), "2");
+
+  // A path that would be searched for stops the start.
+  writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=libtest.so\r\n");
+  r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
 }
