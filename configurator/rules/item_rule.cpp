@@ -3,22 +3,11 @@
 
 #include "configurator/rules/editor_core.h"
 #include "platform/dataset/controls_disabled.h"
+#include "platform/text/blanks.h"
 
 namespace configurator {
 
 using platform::dataset::ClientDataSet;
-
-namespace {
-
-// Without the blanks and control characters at both ends.
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 std::string EditorCore::RegraDoItem(const std::string& item) {
   return regraDoItem(item, cdsItens_, cdsMestre_);
@@ -29,12 +18,14 @@ std::string EditorCore::RegraDoItemExpedicao(const std::string& item) {
 }
 
 std::string EditorCore::regraDoItem(const std::string& item, ClientDataSet& items, ClientDataSet& master) {
-  const std::string wanted = trimmed(item);
+  using platform::text::Blank;
+  using platform::text::Trim;
+  const std::string_view wanted = Trim(item, Blank::kControl);
   int code = 0;
   {
     platform::dataset::ControlsDisabled suspended(items);
     for (items.first(); !items.eof(); items.next())
-      if (trimmed(items.fieldByName("NUMITEM").asString()) == wanted)
+      if (Trim(items.fieldByName("NUMITEM").asString(), Blank::kControl) == wanted)
         code = engine_->ObtemCodCalc(items, master);
   }
   std::string descricao;
