@@ -2,6 +2,7 @@
 // Comparison of Windows-1252 texts as the platform compares them: field names ignoring case, and
 // the order of a client-dataset index on a text field.
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform::dataset {
@@ -13,5 +14,10 @@ bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 // then by accent, then lower case before upper case. Digits sort before letters and punctuation
 // before digits. Returns <0, 0 or >0.
 int compareText(std::string_view a, std::string_view b);
+
+// A number that orders texts as compareText does as far as their beginnings tell: when
+// textOrderPrefix(a) < textOrderPrefix(b), compareText(a, b) < 0; when the two are equal,
+// compareText decides. Sorting many texts compares these first.
+std::uint64_t textOrderPrefix(std::string_view text);
 
 }  // namespace platform::dataset
