@@ -84,6 +84,17 @@ TEST_F(Expressions, RowsInsertedWhileFilteredStayHiddenAndKeepTheirPlace) {
   EXPECT_EQ(names(), "baxycnmd");
 }
 
+TEST_F(Expressions, MovingToTheEditedRowThatItsPostHidesLeavesTheCursorWhereThePostPutIt) {
+  ds.setFilter("CodCalc = 2");
+  ds.setFiltered(true);  // b c, at b
+  ds.edit();
+  codCalc->setInteger(1);
+  ds.moveToViewRow(0);
+  EXPECT_EQ(nome->asString(), "c");
+  EXPECT_EQ(ds.currentViewRow(), 0);
+  EXPECT_EQ(ds.rowCount(), 1);
+}
+
 struct IndexCase {
   const char* fields;
   bool descending;
