@@ -5,6 +5,7 @@
 #include "configurator/rules/formula_text.h"
 #include "configurator/rules/run_log.h"
 #include "configurator/rules/sql_params.h"
+#include "configurator/rules/update_executor.h"
 #include "configurator/rules/update_text.h"
 #include "support/event_log.h"
 #include "support/strings.h"
@@ -80,12 +81,13 @@ std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& maste
                                  const std::string& upMestre, const std::string& upItem, const char* keyField,
                                  bool logBeforeExecute) {
   RunLog log;
+  UpdateExecutor updates(dbxDB_, preparedUpdates_);
   // Runs one statement; a refusal is logged after the statement's line, with the server's words,
   // the run log is saved as it stands and the update ends.
   auto run = [&](const std::string& statement, bool logFirst) {
     if (logFirst) log.add(statement);
     try {
-      dbxDB_.execute(statement);
+      updates.execute(statement);
     } catch (const platform::db::DatabaseError& error) {
       if (!logFirst) log.add(statement);
       log.add(std::string("ERRO do servidor: ") + error.what());
@@ -113,6 +115,8 @@ std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& maste
     statement = TrocaMarcador(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
     run(statement, logBeforeExecute);
   }
+  updateCounters_.prepared += updates.counters().prepared;
+  updateCounters_.literal += updates.counters().literal;
   return log.save(pasta_);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Adds the time since the last call to one of the parts.
+// Adds the time since the last call to one of the parts, and the statements of each pass.
 class Stopwatch {
  public:
   explicit Stopwatch(TagRunTimings* timings) : timings_(timings), start_(Clock::now()), last_(start_) {}
@@ -26,6 +26,11 @@ class Stopwatch {
     const auto now = Clock::now();
     if (timings_ != nullptr) timings_->*part += std::chrono::duration<double>(now - last_).count();
     last_ = now;
+  }
+  void count(const UpdateCounters& statements) {
+    if (timings_ == nullptr) return;
+    timings_->statements.prepared += statements.prepared;
+    timings_->statements.literal += statements.literal;
   }
   void finish() {
     if (timings_ != nullptr) timings_->total += std::chrono::duration<double>(Clock::now() - start_).count();
@@ -67,6 +72,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
     bool orderExists = false;
     {
       EditorCore product(RuleKind::Product, dbxDB, ibDb, pasta, options.engine);
+      product.setPreparedUpdates(options.preparedUpdates);
       product.ObtemRegrasBanco();
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
@@ -88,11 +94,13 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
         logs.push_back(product.AtualizaExpedicao(n));
         watch.lap(&TagRunTimings::update);
       }
+      watch.count(product.updateCounters());
     }
     if (orderExists &&
         support::ExisteRegistro(
             dbxDB, "select oi.codos from ositensser oi join os o on oi.codos = o.codos where o.os = " + n)) {
       EditorCore services(RuleKind::Services, dbxDB, ibDb, pasta, options.engine);
+      services.setPreparedUpdates(options.preparedUpdates);
       services.ObtemRegrasBanco();
       services.AbreOS(n);
       watch.lap(&TagRunTimings::open);
@@ -101,6 +109,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       beginUpdates();
       logs.push_back(services.AtualizaOS(n));
       watch.lap(&TagRunTimings::update);
+      watch.count(services.updateCounters());
     }
     if (started) dbxDB.commit();
     watch.lap(&TagRunTimings::update);

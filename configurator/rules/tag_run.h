@@ -6,6 +6,7 @@
 #include <string>
 
 #include "configurator/rules/rule_engine.h"
+#include "configurator/rules/update_executor.h"
 #include "platform/db/connection.h"
 
 namespace configurator {
@@ -16,11 +17,13 @@ struct TagRunTimings {
   double calculate = 0;  // the rule engine
   double update = 0;     // update statements, run logs and the commit
   double total = 0;
+  UpdateCounters statements;  // how the update statements went to the server
 };
 
 struct TagRunOptions {
   std::string pasta;  // program folder ending with "/"; empty: the executable's
   EngineOptions engine;
+  bool preparedUpdates = true;  // see EditorCore::setPreparedUpdates
   TagRunTimings* timings = nullptr;
 };
 
