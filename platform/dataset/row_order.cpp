@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -11,6 +12,16 @@
 
 namespace platform::dataset {
 namespace {
+
+// Numbers by value; a double that is not a number comes after all others, so that the order stays
+// one that a sorted view can be searched by.
+template <class T>
+int compareNumbers(const T& x, const T& y) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) == std::isnan(y) ? 0 : (std::isnan(x) ? 1 : -1);
+  }
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
 
 // A title click sorts on one field: its values are copied out of the rows once, so that the sort
 // compares plain numbers side by side in memory rather than reaching into each row.
@@ -88,7 +99,7 @@ bool sortByNumber(std::vector<Row*>& rows, const SortKey& key) {
         if (number != nullptr) entries.push_back({*number, row});
         return number != nullptr;
       },
-      [](const NumberEntry<T>& a, const NumberEntry<T>& b) { return a.value < b.value; });
+      [](const NumberEntry<T>& a, const NumberEntry<T>& b) { return compareNumbers(a.value, b.value) < 0; });
 }
 
 bool sortByText(std::vector<Row*>& rows, const SortKey& key) {
@@ -103,11 +114,6 @@ bool sortByText(std::vector<Row*>& rows, const SortKey& key) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return compareText(*a.text, *b.text) < 0;
       });
-}
-
-template <class T>
-int compareNumbers(const T& x, const T& y) {
-  return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 }  // namespace
