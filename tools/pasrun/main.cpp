@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interpreter/script_fm.h"
+#include "platform/text/encoding.h"
 #include "tools/pasrun/token_dump.h"
 #include "tools/pasrun/value_text.h"
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::cout << pasrun::ValueText(result) << "\n";
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << platform::text::ForTerminal(e.what()) << "\n";
     return 1;
   }
 }
