@@ -171,6 +171,10 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
       {kHeader + metadataWith("fieldtype=\"i2\"", "fieldtype=\"r8\"") + rows, "unsupported field type 'r8'"},
       {kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"x1\"/></ROWDATA></DATAPACKET>",
        "Invalid value 'x1' for field 'CodCalc'"},
+      {kHeader + kMetadata +
+           "<PARAMS CHANGE_LOG=\"4294967297 0 4\"/></METADATA><ROWDATA><ROW RowState=\"4\" CodCalc=\"9\"/>"
+           "</ROWDATA></DATAPACKET>",
+       "Invalid CHANGE_LOG"},
       {"<DATAPACKET><ROWDATA>", "Not a valid data packet"},
       {"", "Not a valid data packet"},
   };
