@@ -6,13 +6,11 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-namespace {
+#include "tests/testlib/temp_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct Outcome {
   int exit_code;
@@ -36,19 +34,14 @@ Outcome Pasrun(const std::string& arguments) {
 class PasrunTest : public ::testing::Test {
  protected:
   std::string Source(const std::string& text) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("pasrun_" + std::to_string(getpid()) + "_" + std::to_string(count_++) + ".pas");
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path.string();
-  }
-  void TearDown() override {
-    for (const fs::path& file : files_) fs::remove(file);
+    const std::string name = std::to_string(count_++) + ".pas";
+    folder_.write(name, text);
+    return folder_.path() + name;
   }
 
  private:
   int count_ = 0;
-  std::vector<fs::path> files_;
+  testlib::TempFolder folder_;
 };
 
 TEST_F(PasrunTest, RunPrintsKindAndValue) {
