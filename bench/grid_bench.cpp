@@ -25,8 +25,8 @@
 #include "platform/dataset/text_order.h"
 #include "platform/ui/db_grid.h"
 #include "support/grid_sort.h"
-#include "tests/configurator/rule_fixture.h"
-#include "tests/configurator/test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 using Clock = std::chrono::steady_clock;
@@ -109,7 +109,7 @@ void sortBench(int rounds) {
 }
 
 void ruleSetBench() {
-  using namespace kestrum_test;
+  using namespace testlib;
   testlib::TestDatabase db;
   Rules rules;
   for (int i = 0; i < 2000; ++i)

@@ -28,13 +28,13 @@
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_codec.h"
-#include "rule_fixture.h"
 #include "support/general.h"
-#include "test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
 using namespace configurator::forms;
-using namespace kestrum_test;
+using namespace testlib;
 using platform::ui::DbGrid;
 
 namespace {
