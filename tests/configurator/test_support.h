@@ -2,8 +2,11 @@
 // Helpers of the configurator tests: a scratch program folder, the settings file with its key, and
 // running kestrum as a process from such a folder.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/testlib/child_process.h"
 
 namespace kestrum_test {
 
@@ -42,5 +45,12 @@ struct ProcessResult {
 // Copies the built kestrum into the folder and runs it there with the arguments, without a display
 // and without the password key in the environment.
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+
+// The same, started without waiting. `wrapper` goes before the program (for example a command that
+// prepares the child's view of the files). The output is read by outputOf once it has ended.
+std::unique_ptr<testlib::ChildProcess> startKestrum(const std::string& folder,
+                                                    const std::vector<std::string>& arguments,
+                                                    const std::vector<std::string>& wrapper = {});
+ProcessResult outputOf(const std::string& folder, int exitCode);
 
 }  // namespace kestrum_test
