@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "configurator/rules/editor_core.h"
+#include "configurator/rules/rule_names.h"
 #include "configurator/rules/run_log.h"
 #include "interpreter/user_break.h"
 #include "support/event_log.h"
@@ -99,6 +100,19 @@ class RunLogs {
   std::vector<RunLogFile> files_;  // written so far, in the order of logs_
 };
 
+// The select texts of the document's kind must have been stored; without them the selects would
+// fail with a parameter that a text which is not there cannot have.
+void exigeRegrasGravadas(EditorCore& core, int kind) {
+  platform::dataset::ClientDataSet* sql = kind == 2 ? core.regras().cdsSQLEXP() : &core.regras().cdsSql();
+  if (sql != nullptr && !sql->isEmpty()) return;
+  const char* tabela = tablesOf(core.kind()).regras;
+  throw std::runtime_error(std::string("N\xE3o h\xE1 regras gravadas no banco de dados: a tabela ") + tabela +
+                           " n\xE3o tem a linha de CODREGRA " +
+                           (kind == 2 ? "2 (expedi\xE7\xF5"
+                                        "es)"
+                                      : "1 (vendas)"));
+}
+
 // Rolls the run back; a failing rollback (a lost connection) is not raised over the failure that
 // caused it, which is what the caller gets to see.
 void rollback(platform::db::Connection& dbxDB, bool started) {
@@ -139,6 +153,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
         if (orderExists) {
+          exigeRegrasGravadas(product, 1);
           product.AbreOS(n);
           watch.lap(&TagRunTimings::open);
           product.SimulaOS();
@@ -148,6 +163,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
           watch.lap(&TagRunTimings::update);
         }
       } else if (kind == 2) {
+        exigeRegrasGravadas(product, 2);
         product.AbreExpedicao(n);
         watch.lap(&TagRunTimings::open);
         product.SimulaExpedicao();
@@ -163,6 +179,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       EditorCore services(RuleKind::Services, dbxDB, ibDb, pasta, options.engine);
       prepare(services);
       services.ObtemRegrasBanco();
+      exigeRegrasGravadas(services, 1);
       services.AbreOS(n);
       watch.lap(&TagRunTimings::open);
       services.SimulaOS();

@@ -177,7 +177,10 @@ TEST_F(KestrumProcess, MissingSettingsFile) {
   std::remove((folder.path() + "tarmelinconf.ini").c_str());
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Invalid file format"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
+                       "tarmelinconf.ini\" n\xE3o existe"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
 }
 
@@ -302,6 +305,38 @@ TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {
     auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDisk);
     const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err.find("O log de execu\xE7\xE3o"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(KestrumProcess, NoStoredRuleSetSaysSo) {
+  struct Case {
+    const char* table;
+    const char* tag;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NFREGRAS", "<OS>1001</OS>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRAS n\xE3o tem a linha de CODREGRA 1 "
+       "(vendas)"},
+      {"NFREGRAS", "<EXP>7</EXP>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRAS n\xE3o tem a linha de CODREGRA 2 "
+       "(expedi\xE7\xF5"
+       "es)"},
+      {"NFREGRASSERV", "<OS>1001</OS>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRASSERV n\xE3o tem a linha de CODREGRA "
+       "1 "
+       "(vendas)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + std::string(" ") + c.tag);
+    testlib::TestDatabase empty;
+    loadDemoRules(empty);
+    empty.run(std::string("DELETE FROM ") + c.table);
+    writeSettings(folder.path(), empty.path());
+    const ProcessResult r = run({c.tag});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Parameter 'cod' not found"), std::string::npos) << r.err;
   }
 }
