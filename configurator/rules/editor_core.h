@@ -12,6 +12,7 @@
 #include "configurator/rules/run_log.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
+#include "platform/ui/grid_columns.h"
 #include "support/event_log.h"
 
 namespace configurator {
@@ -35,8 +36,10 @@ class EditorCore : public support::LoggedComponent {
  public:
   // `dbxDB` runs the rule tables, the product documents and every update; the services core opens
   // its orders through `ibDb`, the second connection. `pasta` is the program folder (ending with
-  // "/"), where regrasNF lives. Creation makes the regrasNF folder and runs the configinterno lock
-  // test, as every editor does when it is created.
+  // "/"), where regrasNF and Dados/Cols live. Creation makes the regrasNF folder, loads the
+  // totalizers' column layout (with the sort it marks) and runs the configinterno lock test, as
+  // every editor does when it is created: the product editor loads the layout first, the services
+  // editor tests the lock first.
   EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
              std::string pasta, EngineOptions options = {});
   EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb = nullptr);
@@ -54,6 +57,11 @@ class EditorCore : public support::LoggedComponent {
   // The rule set may be neither stored in the database nor imported from files
   // (configinterno.ISREGRANFESPECIFICA = 1).
   bool regrasTravadas() const { return regrasTravadas_; }
+
+  // The columns of the totalizers grid, bound to cdsTotais; a window shows them.
+  platform::ui::GridColumns& grTotais() { return grTotais_; }
+  // The file of that layout: Dados/Cols/GridColsKovrelTotais (services: ...Totaisserv).
+  std::string totalsLayoutPath() const;
 
   platform::dataset::ClientDataSet& cdsMestre() { return cdsMestre_; }
   platform::dataset::ClientDataSet& cdsItens() { return cdsItens_; }
@@ -98,6 +106,7 @@ class EditorCore : public support::LoggedComponent {
   platform::dataset::ClientDataSet cdsEXP_{"cdsEXP"};
   platform::dataset::ClientDataSet cdsEXPIten_{"cdsEXPIten"};
   std::unique_ptr<RuleEngine> engine_;
+  platform::ui::GridColumns grTotais_;
   bool regrasTravadas_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "rule_fixture.h"
 #include "support/general.h"
+#include "support/grid_layout_file.h"
 #include "test_support.h"
 
 using namespace configurator;
@@ -261,6 +263,46 @@ TEST(RuleEngine, CacheGivesTheSameResults) {
       }
     }
     EXPECT_EQ(seen[0], seen[1]) << os;
+  }
+}
+
+// Every editor core restores the totalizers' sort from its layout file when it is created, so a
+// calculation without a window runs them in that order: here two totalizers into the same order
+// field, the last one winning.
+TEST(RuleEngine, TotalizersRunInTheSortOfTheirLayout) {
+  testlib::TestDatabase db;
+  Rules rules = {};
+  rules.totais = {{"A", "VALORTOTAL", "preco"}, {"B", "VALORTOTAL", "quantidade"}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  struct Case {
+    const char* what;
+    const char* layoutName;
+    std::int32_t nameColor;
+    std::string valorTotal;
+  };
+  const Case cases[] = {
+      {"no layout: the rows as loaded", nullptr, 0, "5"},
+      {"Nome descending", "GridColsKovrelTotais", support::colors::clMaroon, "1989,8"},
+      {"Nome ascending", "GridColsKovrelTotais", support::colors::clRed, "5"},
+      {"the services editor's layout is not the product editor's", "GridColsKovrelTotaisserv",
+       support::colors::clMaroon, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (c.layoutName) {
+      std::filesystem::create_directories(folder.path() + "Dados/Cols");
+      platform::ui::GridColumn nome;
+      nome.fieldName = "Nome";
+      nome.titleFont.color = c.nameColor;
+      writeFile(folder.path() + "Dados/Cols/" + c.layoutName, support::writeColumnLayout({nome}));
+    }
+    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+    core.ObtemRegrasBanco();
+    core.AbreOS("1002");
+    core.SimulaOS();
+    EXPECT_EQ(core.cdsMestre().fieldByName("VALORTOTAL").asString(), c.valorTotal);
   }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// Grid layout files: a grid's column list as the platform streams it (a nameless wrapper component
+// whose one property "Columns" is the collection of columns), so that a layout saved here loads in
+// the original program and one saved there loads here.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/grid_columns.h"
+
+namespace support {
+
+using platform::ui::GridColumn;
+using platform::ui::GridColumns;
+namespace colors = platform::ui::colors;
+
+// The standard colour name of a value ("clRed"), or nothing; and the reverse.
+std::optional<std::string_view> colorName(std::int32_t color);
+std::optional<std::int32_t> colorOfName(std::string_view name);
+// The same for font charsets ("DEFAULT_CHARSET" = 1).
+std::optional<std::string_view> charsetName(int charset);
+std::optional<int> charsetOfName(std::string_view name);
+
+// A layout that cannot be read (damaged, not a layout) or written.
+class LayoutFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The columns of a layout, all or nothing. A property that a column does not hold keeps its default.
+std::vector<GridColumn> readColumnLayout(std::string_view bytes);
+// The bytes of a layout file: strings as short strings, colours and charsets with a standard name as
+// identifiers, the title font in full once it differs from the grid's.
+std::string writeColumnLayout(const std::vector<GridColumn>& columns);
+
+// Writes the grid's columns to the file, replacing it. The folder is not created: a missing one
+// gives "Cannot create file ...".
+void saveColumnLayout(GridColumns& grid, const std::string& path);
+
+}  // namespace support
