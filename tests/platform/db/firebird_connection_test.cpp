@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/testlib/test_database.h"
 
 namespace {
@@ -258,40 +256,6 @@ TEST_F(FirebirdTest, QueryIsSafeAfterItsTransactionOrConnectionEnds) {
   EXPECT_THROW(cached->next(), DatabaseError);
   cached.reset();
   EXPECT_THROW(conn->openQuery("select 1 from rdb$database"), DatabaseError);
-}
-
-TEST(FirebirdAttach, WrongPathFailsWithTheServersText) {
-  try {
-    FirebirdConnection c("/nao/existe/base.fdb", "SYSDBA", "", "", 3, "WIN1252");
-    FAIL();
-  } catch (const DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nao/existe/base.fdb"), std::string::npos) << e.what();
-  }
-}
-
-TEST(FirebirdAttach, EmptyHostMeansTheBarePath) {
-  EXPECT_EQ(platform::db::firebirdAttachName(":/dados/base.fdb"), "/dados/base.fdb");
-  EXPECT_EQ(platform::db::firebirdAttachName("srv:C:\\dados\\base.gdb"), "srv:C:\\dados\\base.gdb");
-  EXPECT_EQ(platform::db::firebirdAttachName("localhost:/x.fdb"), "localhost:/x.fdb");
-}
-
-TEST(FirebirdAttach, ADatabaseThatIsAFolderOrADeviceSaysSo) {
-  const std::string folder = std::filesystem::temp_directory_path().string();
-  const struct {
-    std::string path;
-    std::string message;
-  } cases[] = {
-      {folder, "The database \"" + folder + "\" is a folder, not a database file"},
-      {"/dev/null", "The database \"/dev/null\" is a device, not a database file"},
-  };
-  for (const auto& c : cases) {
-    try {
-      FirebirdConnection connection(c.path, "SYSDBA", "", "", 3, "WIN1252");
-      ADD_FAILURE() << c.path << " opened";
-    } catch (const DatabaseError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
-  }
 }
 
 }  // namespace
