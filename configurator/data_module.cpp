@@ -1,12 +1,11 @@
 #include "configurator/data_module.h"
 
 #include <cstdio>
-#include <limits>
 #include <stdexcept>
 
 #include "interpreter/user_break.h"
-#include "platform/dataset/number_text.h"
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
 #include "support/settings.h"
@@ -15,10 +14,11 @@
 namespace configurator {
 
 int StrToInt(const std::string& text) {
-  const auto value = platform::dataset::parseIntegerText(text);
-  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+  std::int32_t value = 0;
+  if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = true},
+                                 &value) != platform::text::ParseResult::kOk)
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
-  return static_cast<int>(*value);
+  return value;
 }
 
 bool TemEtiqueta(const std::string& first) {

@@ -14,7 +14,7 @@
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
-#include <sanitizer/allocator_interface.h>
+#include <malloc.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -40,6 +40,18 @@
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "tools/pasrun/value_text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUM_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRUM_FUZZ_ASAN 1
+#endif
+#endif
+#ifdef KESTRUM_FUZZ_ASAN
+// The sanitizer runtime's count of heap bytes in use (gcc ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -112,11 +124,21 @@ bool Guarded(const char* what, Step step) {
   return false;
 }
 
+// The memory the process holds on its heap: the sanitizer's count where it runs, the C library's
+// otherwise (the replay in the plain build).
+std::size_t AllocatedBytes() {
+#ifdef KESTRUM_FUZZ_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
 void Budget(TScriptFm& fm) {
   auto steps = std::make_shared<long>(0);
   fm.OnStatement = [steps](interpreter::TScriptProgram&) {
-    if (++*steps > kStatementBudget || __sanitizer_get_current_allocated_bytes() > kMemoryBudget)
-      throw StatementBudgetExceeded();
+    if (++*steps > kStatementBudget || AllocatedBytes() > kMemoryBudget) throw StatementBudgetExceeded();
   };
 }
 

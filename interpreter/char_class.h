@@ -1,6 +1,8 @@
 #pragma once
 // Character classes of the lexer: ASCII letters only, blanks are space, TAB, LF and CR.
 
+#include "platform/text/blanks.h"
+
 namespace interpreter {
 
 constexpr bool IsDigit(char c) {
@@ -19,7 +21,7 @@ constexpr bool IsIdentifierChar(char c) {
   return IsIdentifierStart(c) || IsDigit(c);
 }
 constexpr bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  return platform::text::IsBlank(c, platform::text::Blank::kSourceText);
 }
 
 }  // namespace interpreter

@@ -8,7 +8,7 @@
 #include "interpreter/script_function.h"
 #include "interpreter/script_records.h"
 #include "interpreter/type_names.h"
-#include "platform/variant/number_text.h"
+#include "platform/text/numbers.h"
 
 namespace interpreter {
 
@@ -87,10 +87,12 @@ std::int32_t TScriptFunction::ReadArrayBound() {
     negative = true;
     FetchNextToken();
   }
-  std::int64_t bound = 0;
-  if (pv::ParseInt64(TokenText, &bound) != pv::ParseResult::kOk || bound < INT32_MIN || bound > INT32_MAX)
+  // The platform's strict conversion, so "$" and hexadecimal digits make a bound too.
+  std::int32_t bound = 0;
+  if (platform::text::ParseInt32(TokenText, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = true},
+                                 &bound) != platform::text::ParseResult::kOk)
     RaiseExpectedWord(errc::WordIntegerValue);
-  return static_cast<std::int32_t>(negative ? -bound : bound);
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(bound)) : bound;
 }
 
 void TScriptFunction::ParseDeclaredType(ScriptDataTypeRef& data_type) {

@@ -34,6 +34,7 @@ void TScriptFunction::InitRun() {
   TScriptExpression::InitRun();
   BreakFlag = false;
   ContinueFlag = false;
+  ExitFlag = false;
   while (scope_depth_ > 0) RemoveScope();
   state_top_ = -1;
   CurrentUnitName.clear();

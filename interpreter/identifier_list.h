@@ -18,8 +18,8 @@ namespace interpreter {
 inline int CompareIdentifiers(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(FoldCase(a[i]));
-    const auto cb = static_cast<unsigned char>(FoldCase(b[i]));
+    const auto ca = static_cast<unsigned char>(platform::text::UpperOf(a[i]));
+    const auto cb = static_cast<unsigned char>(platform::text::UpperOf(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

@@ -9,20 +9,11 @@
 #include "interpreter/error_table.h"
 #include "interpreter/script_error.h"
 #include "interpreter/script_records.h"
+#include "platform/text/blanks.h"
 
 namespace interpreter {
 
 namespace {
-
-bool IsTrimmed(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Validates a parameter declaration and copies the given types into the entry's 33 slots from the
 // first; the slots behind them stay 0.
@@ -120,7 +111,8 @@ void TScriptAdapter::RegisterSourceUnit(std::string_view identifier, std::string
   int count = 0;
   while (!used_units.empty()) {
     const std::size_t comma = used_units.find(',');
-    const std::string_view piece = Trim(used_units.substr(0, comma));
+    const std::string_view piece =
+        platform::text::Trim(used_units.substr(0, comma), platform::text::Blank::kControl);
     if (piece.empty()) break;
     if (count == kScriptArgLimit)
       RaiseInterpreterError(errc::InternalError, -1,

@@ -8,6 +8,7 @@
 #include "interpreter/script_adapter.h"
 #include "interpreter/token_classify.h"
 #include "interpreter/values.h"
+#include "platform/text/numbers.h"
 #include "platform/variant/conversion.h"
 
 namespace interpreter {
@@ -17,21 +18,11 @@ namespace {
 // Decimal digits up to 2147483647, or "$" and up to 32 significant bits of hexadecimal digits taken
 // as a signed pattern; anything larger is error 2.
 std::int32_t IntegerConstantValue(const std::string& text) {
-  std::uint64_t value = 0;
-  if (!text.empty() && text[0] == '$') {
-    for (std::size_t i = 1; i < text.size(); ++i) {
-      const char c = text[i];
-      const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-      value = value * 16 + digit;
-      if (value > 0xFFFFFFFFull) RaiseInterpreterError(errc::InternalError, -1, std::string());
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
-  for (char c : text) {
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 2147483647ull) RaiseInterpreterError(errc::InternalError, -1, std::string());
-  }
-  return static_cast<std::int32_t>(value);
+  std::int32_t value = 0;
+  if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kNone, .hexadecimal = true},
+                                 &value) != platform::text::ParseResult::kOk)
+    RaiseInterpreterError(errc::InternalError, -1, std::string());
+  return value;
 }
 
 // A real constant is read with "." as the decimal separator, whatever the system's number format.

@@ -7,6 +7,7 @@
 #include "interpreter/convert_error.h"
 #include "interpreter/error_table.h"
 #include "interpreter/script_error.h"
+#include "platform/text/numbers.h"
 
 namespace interpreter {
 
@@ -75,11 +76,11 @@ void TScriptParser::ScanCharacterCode(std::string& token) {
   const char* s = source_.data();
   const std::size_t digits = ++position_;
   while (position_ < end_ && IsDigit(s[position_])) ++position_;
-  std::int64_t code = 0;
-  for (std::size_t i = digits; i < position_; ++i) {
-    code = code * 10 + (s[i] - '0');
-    if (code > INT32_MAX) RaiseInvalidInteger(std::string_view(s + digits, position_ - digits));
-  }
+  const std::string_view text(s + digits, position_ - digits);
+  std::int32_t code = 0;
+  if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kNone, .hexadecimal = false},
+                                 &code) != platform::text::ParseResult::kOk)
+    RaiseInvalidInteger(text);
   token.assign({'\'', static_cast<char>(code & 0xFF), '\''});
 }
 

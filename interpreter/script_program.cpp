@@ -71,12 +71,9 @@ void TScriptProgram::RunProgram() {
   IsCompiled = true;
   OwnAdapter->RegisterSourceUnit(CurrentUnitName, GetSourceText(), used_units);
   try {
+    // An exit, like a break, stops the block where it stands, so the "." the main block needs is
+    // missing there.
     ExecuteCompound();
-    // An exit ends the main block like a function body.
-    if (ExitFlag) {
-      ExitFlag = false;
-      return;
-    }
     if (CurrentKind != Dot) RaiseExpected("'.'");
   } catch (std::exception& e) {
     AttachError(e, CurrentUnitName);

@@ -4,29 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/text/blanks.h"
+#include "platform/text/letter_case.h"
+
 namespace support {
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](unsigned char c) -> unsigned char {
-      if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-      return c;
-    };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
+  return platform::text::Trim(s, platform::text::Blank::kSourceText);
 }
 
 }  // namespace
@@ -78,10 +63,10 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
   // Only the first section of the name is searched.
   int first = -1;
   for (const Entry& e : entries_) {
-    if (!sameName(e.section, section)) continue;
+    if (!platform::text::SameIgnoringCase(e.section, section)) continue;
     if (first < 0) first = e.sectionNumber;
     if (e.sectionNumber != first) break;
-    if (sameName(e.key, key)) return e.value;
+    if (platform::text::SameIgnoringCase(e.key, key)) return e.value;
   }
   return defaultValue;
 }

@@ -7,14 +7,13 @@
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
+#include "platform/text/blanks.h"
+
 namespace support {
 namespace {
 
 std::string trimmedBlanks(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
+  return std::string(platform::text::Trim(s, platform::text::Blank::kControl));
 }
 
 bool readable(const std::string& path) {

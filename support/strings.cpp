@@ -1,26 +1,10 @@
 #include "support/strings.h"
 
-#include <array>
-#include <cstdint>
+#include "platform/text/blanks.h"
+#include "platform/text/letter_case.h"
 
 namespace support {
 namespace {
-
-constexpr std::array<unsigned char, 256> makeUpperTable() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
-  // Latin-1 letters: à..þ to À..Þ, except the division sign; ß has no single-byte capital.
-  for (int c = 0xE0; c <= 0xFE; ++c)
-    if (c != 0xF7) table[c] = static_cast<unsigned char>(c - 32);
-  table[0x9A] = 0x8A;  // š
-  table[0x9C] = 0x8C;  // œ
-  table[0x9E] = 0x8E;  // ž
-  table[0xFF] = 0x9F;  // ÿ
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 // Turns a replacement that makes new occurrences forever into an error: past this many turns (plus
 // 16 per input byte) on a text that does not shrink, the work is taken to have no end.
@@ -41,12 +25,12 @@ std::size_t Posicao(std::string_view what, std::string_view text) {
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-char MaiusculaDe(char c) { return static_cast<char>(kUpper[static_cast<unsigned char>(c)]); }
+char MaiusculaDe(char c) {
+  return platform::text::UpperOf(c);
+}
 
 std::string Maiusculas(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = MaiusculaDe(c);
-  return result;
+  return platform::text::UpperCase(text, platform::text::Letters::kWindows1252);
 }
 
 std::string TrocaCaractere(std::string_view text, char find, char replacement) {
@@ -97,9 +81,7 @@ std::string SubstituiTexto(std::string_view text, std::string_view find, std::st
 }
 
 bool EstaVazio(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) > 32) return false;
-  return true;
+  return platform::text::Trim(text, platform::text::Blank::kControl).empty();
 }
 
 }  // namespace support

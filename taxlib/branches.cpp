@@ -4,16 +4,23 @@
 
 #include <string>
 
-#include "platform/db/value_text.h"
+#include "platform/text/blanks.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "taxlib/calculation.h"
 #include "taxlib/debug_marker.h"
 #include "taxlib/messages.h"
 #include "taxlib/talvira.h"
-#include "taxlib/text.h"
 
 namespace talvira {
 namespace {
+
+namespace text = platform::text;
+
+// Without the blanks and control characters around it.
+std::string Trimmed(std::string_view value) {
+  return std::string(text::Trim(value, text::Blank::kControl));
+}
 
 double BaseST(double aliqSubstUf, double x) {
   return (aliqSubstUf / 100) * x + x;
@@ -40,7 +47,7 @@ double RamoImportado(const Inputs& in, const tUfIcms& uf, double aliqSubstUf) {
   if (aliqSubstUf == 0) return 0;
   if (in.IpiNaBase) return (icmsInt / 100) * BaseST(aliqSubstUf, in.BaseBruta) - (icms / 100) * in.BaseBruta;
   if (DebugMarkerExists()) {
-    platform::ui::showMessage(platform::db::doubleToText(in.BaseCalculo));
+    platform::ui::showMessage(text::FormatDouble(in.BaseCalculo));
     return -13;
   }
   return (icmsInt / 100) * BaseST(aliqSubstUf, in.BaseBruta) - (icms / 100) * in.BaseCalculo;
@@ -63,9 +70,9 @@ double RamoDerivPetroleo(const Inputs& in, const tUfIcms& uf, double aliqSubstUf
 
 double RamoCirurgico(const Inputs& in, const tUfIcms& uf, std::int32_t codPro,
                      platform::db::Connection& conexao) {
-  if (Trim(in.Cst) != "060") return 0;
+  if (Trimmed(in.Cst) != "060") return 0;
   if ((in.MesmaUf && in.Revenda) || (!in.MesmaUf && uf.IsOpPropria())) {
-    const double aliqSubstUf = tUfIcms::GetAliqSubst(codPro, Trim(uf.GetUf()), conexao);
+    const double aliqSubstUf = tUfIcms::GetAliqSubst(codPro, Trimmed(uf.GetUf()), conexao);
     return (uf.GetIcmsInt() / 100) * BaseST(aliqSubstUf, in.BaseBruta) -
            (uf.GetIcms() / 100) * in.BaseCalculo;
   }
@@ -86,9 +93,9 @@ double RamoOutros(const Inputs& in, const tUfIcms& uf) {
 
 double CalculaRamo(const Inputs& in, const tUfIcms& uf, std::int32_t codPro,
                    platform::db::Connection& conexao) {
-  if (in.Importado) return RamoImportado(in, uf, tUfIcms::GetAliqSubst(codPro, Trim(uf.GetUf()), conexao));
+  if (in.Importado) return RamoImportado(in, uf, tUfIcms::GetAliqSubst(codPro, Trimmed(uf.GetUf()), conexao));
   if (in.DerivPetroleo)
-    return RamoDerivPetroleo(in, uf, tUfIcms::GetAliqSubst(codPro, Trim(uf.GetUf()), conexao));
+    return RamoDerivPetroleo(in, uf, tUfIcms::GetAliqSubst(codPro, Trimmed(uf.GetUf()), conexao));
   if (in.Cirurgico) return RamoCirurgico(in, uf, codPro, conexao);
   return RamoOutros(in, uf);
 }

@@ -4,13 +4,14 @@
 
 #include <cmath>
 
+#include "platform/text/blanks.h"
+#include "platform/text/letter_case.h"
 #include "platform/ui/message_box.h"
 #include "support/query_helpers.h"
 #include "taxlib/calculation.h"
 #include "taxlib/messages.h"
 #include "taxlib/row.h"
 #include "taxlib/talvira.h"
-#include "taxlib/text.h"
 
 namespace talvira {
 namespace {
@@ -71,8 +72,9 @@ Cliente LeCliente(platform::db::Connection& conexao, const Arguments& args, bool
 
 // The first check that fails shows its message; the call then returns 0.
 const char* FailedCheck(const std::string& ufLoja, const Cliente& cliente, const Arguments& args) {
-  if (Trim(ufLoja).empty()) return messages::kUfLojaVazia;
-  if (Trim(cliente.UfCliente).empty()) return messages::kUfClienteVazia;
+  if (platform::text::Trim(ufLoja, platform::text::Blank::kControl).empty()) return messages::kUfLojaVazia;
+  if (platform::text::Trim(cliente.UfCliente, platform::text::Blank::kControl).empty())
+    return messages::kUfClienteVazia;
   if (args.TipoMovimento == -1) return messages::kTipoMovimentoNaoInformado;
   if (cliente.TipoPessoa == -1) return messages::kTipoPessoaNaoInformado;
   return nullptr;
@@ -105,7 +107,7 @@ double CalculaICMSSUBST(platform::db::Connection& conexao, const Arguments& args
   in.Revenda = args.TipoMovimento == 1;
 
   tUfIcms uf;
-  uf.CarregaUf(UpperAsciiLetters(cliente.UfCliente), conexao);
+  uf.CarregaUf(platform::text::UpperCase(cliente.UfCliente, platform::text::Letters::kAscii), conexao);
 
   const double result = CalculaRamo(in, uf, args.CodPro, conexao);
   // Extreme amounts or rates can still overflow; the host gets an error, never inf or NaN.

@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "platform/dataset/data_packet.h"
-#include "platform/dataset/number_text.h"
 #include "platform/dataset/text_order.h"
+#include "platform/text/blanks.h"
+#include "platform/text/letter_case.h"
+#include "platform/text/numbers.h"
 
 namespace platform::dataset {
 
@@ -25,13 +27,12 @@ struct ClientDataSet::Filter {
       case FieldKind::LargeInt:
         return std::get<std::int64_t>(value) == number;
       case FieldKind::Currency:
-        return std::get<std::int64_t>(value) == number * 10000;
-      case FieldKind::Fixed:
-        try {
-          return std::get<std::int64_t>(value) == rescale(number, 0, def.scale);
-        } catch (const std::overflow_error&) {
-          return false;
-        }
+      case FieldKind::Fixed: {
+        std::int64_t scaled = 0;
+        return platform::text::Rescale(number, 0, def.kind == FieldKind::Currency ? 4 : def.scale,
+                                       platform::text::Ties::kAwayFromZero, &scaled) &&
+               std::get<std::int64_t>(value) == scaled;
+      }
       case FieldKind::Float:
         return std::get<double>(value) == static_cast<double>(number);
       default:
@@ -58,10 +59,7 @@ int compareValues(const FieldDef& def, const Value& a, const Value& b) {
 }
 
 std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
+  return std::string(platform::text::Trim(text, platform::text::Blank::kSpace));
 }
 
 bool isNumericKind(FieldKind kind) {
@@ -100,13 +98,13 @@ void ClientDataSet::rebuildFields() {
 
 int ClientDataSet::findDef(std::string_view name) const {
   for (std::size_t i = 0; i < defs_.size(); ++i)
-    if (sameTextIgnoringCase(defs_[i].name, name)) return static_cast<int>(i);
+    if (platform::text::SameIgnoringCase(defs_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
 Field* ClientDataSet::findField(std::string_view name) const {
   for (const auto& f : fields_)
-    if (sameTextIgnoringCase(f->name(), name)) return f.get();
+    if (platform::text::SameIgnoringCase(f->name(), name)) return f.get();
   return nullptr;
 }
 
@@ -436,12 +434,16 @@ void ClientDataSet::setFilter(std::string text) {
     const auto eq = condition.find('=');
     if (eq == std::string::npos) throw DataSetError(name_ + ": Invalid filter: " + text);
     Field* f = findField(trimmed(std::string_view(condition).substr(0, eq)));
-    auto number = parseIntegerText(trimmed(std::string_view(condition).substr(eq + 1)));
-    if (f == nullptr || !number) throw DataSetError(name_ + ": Invalid filter: " + text);
+    std::int64_t number = 0;
+    if (f == nullptr ||
+        platform::text::ParseInt64(std::string_view(condition).substr(eq + 1),
+                                   {.spaces = platform::text::Spaces::kAround, .hexadecimal = false},
+                                   &number) != platform::text::ParseResult::kOk)
+      throw DataSetError(name_ + ": Invalid filter: " + text);
     if (!isNumericKind(f->kind())) throw DataSetError(name_ + ": Type mismatch in expression: " + text);
     parsed = std::make_unique<Filter>();
     parsed->field = f->index();
-    parsed->number = *number;
+    parsed->number = number;
   }
   if (active()) checkBrowseMode();
   filterText_ = std::move(text);
@@ -476,8 +478,9 @@ void ClientDataSet::clearIndexDefs() {
 void ClientDataSet::setIndexName(const std::string& name) {
   std::vector<std::pair<int, bool>> keys;
   if (!name.empty()) {
-    auto def = std::find_if(indexDefs_.begin(), indexDefs_.end(),
-                            [&](const IndexDef& d) { return sameTextIgnoringCase(d.name, name); });
+    auto def = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) {
+      return platform::text::SameIgnoringCase(d.name, name);
+    });
     if (def == indexDefs_.end()) throw DataSetError(name_ + ": Index '" + name + "' not found");
     std::string_view list = def->fields;
     while (!list.empty()) {
@@ -564,8 +567,9 @@ void ClientDataSet::loadFromFile(const std::string& path) {
     for (std::size_t i = 0; i < defs_.size(); ++i) source.push_back(static_cast<int>(i));
   } else {
     for (const auto& def : defs_) {
-      auto it = std::find_if(packet.fields.begin(), packet.fields.end(),
-                             [&](const FieldDef& p) { return sameTextIgnoringCase(p.name, def.name); });
+      auto it = std::find_if(packet.fields.begin(), packet.fields.end(), [&](const FieldDef& p) {
+        return platform::text::SameIgnoringCase(p.name, def.name);
+      });
       if (it == packet.fields.end()) throw FileError(path + ": Field '" + def.name + "' not found");
       if (it->kind != def.kind)
         throw FileError(path + ": Type mismatch for field '" + def.name +

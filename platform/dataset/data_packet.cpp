@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/dataset/errors.h"
-#include "platform/dataset/number_text.h"
+#include "platform/text/numbers.h"
 
 namespace platform::dataset {
 namespace {
@@ -107,6 +108,15 @@ std::string unescape(const char* raw) {
   return out;
 }
 
+// A whole number of a packet: decimal digits, blanks only before them.
+std::optional<std::int64_t> integerOf(std::string_view text) {
+  std::int64_t n = 0;
+  if (platform::text::ParseInt64(text, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = false},
+                                 &n) != platform::text::ParseResult::kOk)
+    return std::nullopt;
+  return n;
+}
+
 const char* fieldTypeOf(const FieldDef& def) {
   switch (def.kind) {
     case FieldKind::Smallint:
@@ -135,7 +145,7 @@ FieldDef fieldOfElement(const pugi::xml_node& node) {
     def.kind = FieldKind::Integer;
   } else if (type == "string") {
     def.kind = FieldKind::String;
-    auto width = parseIntegerText(node.attribute("WIDTH").value());
+    const auto width = integerOf(node.attribute("WIDTH").value());
     if (!width || *width < 0) throw FileError("Field '" + def.name + "' has no valid WIDTH");
     def.size = static_cast<int>(*width);
   } else if (type == "bin.hex" && subtype == "Text") {
@@ -153,7 +163,7 @@ Value valueOf(const FieldDef& def, const char* raw) {
   switch (def.kind) {
     case FieldKind::Smallint:
     case FieldKind::Integer: {
-      auto n = parseIntegerText(text);
+      const auto n = integerOf(text);
       if (!n) throw FileError("Invalid value '" + text + "' for field '" + def.name + "'");
       return *n;
     }
@@ -238,7 +248,7 @@ DataPacket readDataPacket(std::string_view bytes) {
   };
   std::vector<RawRow> raw;
   for (auto node : root.child("ROWDATA").children("ROW")) {
-    auto state = parseIntegerText(node.attribute("RowState").value());
+    const auto state = integerOf(node.attribute("RowState").value());
     raw.push_back({node, state ? static_cast<int>(*state) : 0});
   }
 

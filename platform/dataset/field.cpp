@@ -6,11 +6,19 @@
 #include <stdexcept>
 
 #include "platform/dataset/client_dataset.h"
-#include "platform/dataset/number_text.h"
-#include "platform/db/value_text.h"
+#include "platform/text/dates.h"
+#include "platform/text/numbers.h"
 
 namespace platform::dataset {
 namespace {
+
+namespace text = platform::text;
+
+// A field reads integers as the platform's strict conversion does, but without its hexadecimal
+// form: people and servers write decimal digits.
+constexpr text::IntegerRules kIntegerText{.spaces = text::Spaces::kLeading, .hexadecimal = false};
+// Money and fixed-point fields round a tie away from zero.
+constexpr text::Ties kFieldTies = text::Ties::kAwayFromZero;
 
 bool isNull(const Value& v) {
   return std::holds_alternative<std::monostate>(v);
@@ -22,65 +30,30 @@ std::int64_t powerOfTen(int n) {
   return p;
 }
 
-// Days since 30/12/1899 <-> civil date (proleptic Gregorian).
-constexpr long kDaysFrom1899To1970 = 25569;
-
-long daysFromCivil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468 + kDaysFrom1899To1970;
+// unscaled / 10^from in units of 10^-to.
+std::int64_t rescale(std::int64_t unscaled, int from, int to) {
+  std::int64_t out = 0;
+  if (!text::Rescale(unscaled, from, to, kFieldTies, &out)) throw std::overflow_error("value out of range");
+  return out;
 }
 
-void civilFromDays(long days, long& y, unsigned& m, unsigned& d) {
-  long z = days - kDaysFrom1899To1970 + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
+// A floating value rounded as the platform rounds it to an integer: half to even.
+std::int64_t roundToInteger(double value) {
+  std::int64_t out = 0;
+  if (!text::RoundToInteger(value, text::Ties::kToEven, &out))
+    throw std::overflow_error("value out of range");
+  return out;
 }
 
-bool readNumber(std::string_view text, std::size_t& i, int maxDigits, long& out) {
-  std::size_t start = i;
-  out = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && static_cast<int>(i - start) < maxDigits)
-    out = out * 10 + (text[i++] - '0');
-  return i > start;
-}
-
-bool parseDate(std::string_view text, std::size_t& i, double& days) {
-  long d, m, y;
-  if (!readNumber(text, i, 2, d) || i >= text.size() || text[i++] != '/') return false;
-  if (!readNumber(text, i, 2, m) || i >= text.size() || text[i++] != '/') return false;
-  if (!readNumber(text, i, 4, y)) return false;
-  if (m < 1 || m > 12 || d < 1 || d > 31) return false;
-  const long serial = daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
-  long cy;
-  unsigned cm, cd;
-  civilFromDays(serial, cy, cm, cd);
-  if (cm != static_cast<unsigned>(m)) return false;  // 31/02 and the like
-  days = static_cast<double>(serial);
-  return true;
-}
-
-bool parseTime(std::string_view text, std::size_t& i, double& fraction) {
-  long h, n, s = 0;
-  if (!readNumber(text, i, 2, h) || i >= text.size() || text[i++] != ':') return false;
-  if (!readNumber(text, i, 2, n)) return false;
-  if (i < text.size() && text[i] == ':') {
-    ++i;
-    if (!readNumber(text, i, 2, s)) return false;
+text::DatePart datePartOf(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Date:
+      return text::DatePart::kDate;
+    case FieldKind::Time:
+      return text::DatePart::kTime;
+    default:
+      return text::DatePart::kDateAndTime;
   }
-  if (h > 23 || n > 59 || s > 59) return false;
-  fraction = static_cast<double>(h * 3600 + n * 60 + s) / 86400.0;
-  return true;
 }
 
 }  // namespace
@@ -115,54 +88,6 @@ const char* kindName(FieldKind kind) {
   return "Unknown";
 }
 
-std::string formatDateTime(double days, FieldKind kind) {
-  const double wholeDays = std::floor(days);
-  long seconds = std::lround((days - wholeDays) * 86400.0);
-  long serial = static_cast<long>(wholeDays);
-  if (seconds >= 86400) {
-    seconds -= 86400;
-    ++serial;
-  }
-  char date[32];
-  char time[48];
-  long y;
-  unsigned m, d;
-  civilFromDays(serial, y, m, d);
-  std::snprintf(date, sizeof date, "%02u/%02u/%04ld", d, m, y);
-  std::snprintf(time, sizeof time, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  switch (kind) {
-    case FieldKind::Date:
-      return date;
-    case FieldKind::Time:
-      return time;
-    default:
-      return seconds == 0 ? std::string(date) : std::string(date) + " " + time;
-  }
-}
-
-bool parseDateTime(std::string_view text, FieldKind kind, double& days) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  double date = 0, fraction = 0;
-  if (kind == FieldKind::Time) {
-    if (!parseTime(text, i, fraction)) return false;
-  } else {
-    if (!parseDate(text, i, date)) return false;
-    if (kind == FieldKind::DateTime && i < text.size() && text[i] == ' ') {
-      std::size_t j = i;
-      while (j < text.size() && text[j] == ' ') ++j;
-      if (j < text.size()) {
-        i = j;
-        if (!parseTime(text, i, fraction)) return false;
-      }
-    }
-  }
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i != text.size()) return false;
-  days = date + fraction;
-  return true;
-}
-
 const FieldDef& Field::def() const {
   return owner_->fieldDefs()[static_cast<std::size_t>(index_)];
 }
@@ -192,15 +117,15 @@ std::string Field::asString() const {
     case FieldKind::LargeInt:
       return std::to_string(std::get<std::int64_t>(v));
     case FieldKind::Currency:
-      return formatScaledFixed(std::get<std::int64_t>(v), 4, 2);
+      return text::FormatFixed({std::get<std::int64_t>(v), 4}, 2, kFieldTies);
     case FieldKind::Fixed:
-      return platform::db::decimalToText({std::get<std::int64_t>(v), def().scale});
+      return text::FormatDecimal({std::get<std::int64_t>(v), def().scale}, text::Separator::kComma);
     case FieldKind::Float:
-      return platform::db::doubleToText(std::get<double>(v));
+      return text::FormatDouble(std::get<double>(v));
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime:
-      return formatDateTime(std::get<double>(v), kind());
+      return text::FormatDays(std::get<double>(v), datePartOf(kind()));
     case FieldKind::String:
     case FieldKind::Memo:
     case FieldKind::Blob:
@@ -222,10 +147,11 @@ std::int64_t Field::asInteger() const {
       return roundToInteger(asFloat());
     case FieldKind::String:
     case FieldKind::Memo: {
-      const std::string text = asString();
-      auto n = parseIntegerText(text);
-      if (!n) throw ConversionError("'" + text + "' is not a valid integer value");
-      return *n;
+      const std::string shown = asString();
+      std::int64_t n = 0;
+      if (text::ParseInt64(shown, kIntegerText, &n) != text::ParseResult::kOk)
+        throw ConversionError("'" + shown + "' is not a valid integer value");
+      return n;
     }
     default:
       cannotAccessAs("Integer");
@@ -252,10 +178,11 @@ double Field::asFloat() const {
       return dataset::isNull(v) ? 0.0 : std::get<double>(v);
     case FieldKind::String:
     case FieldKind::Memo: {
-      const std::string text = asString();
-      auto d = parseFloatText(text);
-      if (!d) throw ConversionError("'" + text + "' is not a valid floating point value");
-      return *d;
+      const std::string shown = asString();
+      double d = 0;
+      if (text::ParseDouble(shown, &d) != text::ParseResult::kOk)
+        throw ConversionError("'" + shown + "' is not a valid floating point value");
+      return d;
     }
     default:
       cannotAccessAs("Float");
@@ -277,18 +204,19 @@ std::int64_t Field::asCurrency() const {
       return dataset::isNull(v) ? 0 : roundToInteger(std::get<double>(v) * 10000.0);
     case FieldKind::String:
     case FieldKind::Memo: {
-      const std::string text = asString();
-      auto c = parseScaledText(text, 4);
-      if (!c) throw ConversionError("'" + text + "' is not a valid floating point value");
-      return *c;
+      const std::string shown = asString();
+      std::int64_t c = 0;
+      if (text::ParseScaled(shown, 4, kFieldTies, &c) != text::ParseResult::kOk)
+        throw ConversionError("'" + shown + "' is not a valid floating point value");
+      return c;
     }
     default:
       cannotAccessAs("Currency");
   }
 }
 
-void Field::setString(std::string_view text) {
-  if (text.empty()) {
+void Field::setString(std::string_view input) {
+  if (input.empty()) {
     store(Value{});
     return;
   }
@@ -296,45 +224,49 @@ void Field::setString(std::string_view text) {
     case FieldKind::Smallint:
     case FieldKind::Integer:
     case FieldKind::LargeInt: {
-      auto n = parseIntegerText(text);
-      if (!n) throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-      setInteger(*n);
+      std::int64_t n = 0;
+      if (text::ParseInt64(input, kIntegerText, &n) != text::ParseResult::kOk)
+        throw ConversionError("'" + std::string(input) + "' is not a valid integer value");
+      setInteger(n);
       return;
     }
     case FieldKind::Currency:
     case FieldKind::Fixed: {
-      auto n = parseScaledText(text, kind() == FieldKind::Currency ? 4 : def().scale);
-      if (!n) throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
-      store(*n);
+      std::int64_t n = 0;
+      if (text::ParseScaled(input, kind() == FieldKind::Currency ? 4 : def().scale, kFieldTies, &n) !=
+          text::ParseResult::kOk)
+        throw ConversionError("'" + std::string(input) + "' is not a valid floating point value");
+      store(n);
       return;
     }
     case FieldKind::Float: {
-      auto d = parseFloatText(text);
-      if (!d) throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
-      store(*d);
+      double d = 0;
+      if (text::ParseDouble(input, &d) != text::ParseResult::kOk)
+        throw ConversionError("'" + std::string(input) + "' is not a valid floating point value");
+      store(d);
       return;
     }
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime: {
       double days = 0;
-      if (!parseDateTime(text, kind(), days)) {
+      if (text::ParseDays(input, datePartOf(kind()), &days) != text::ParseResult::kOk) {
         const char* what = kind() == FieldKind::Date   ? "date"
                            : kind() == FieldKind::Time ? "time"
                                                        : "date and time";
-        throw ConversionError("'" + std::string(text) + "' is not a valid " + what);
+        throw ConversionError("'" + std::string(input) + "' is not a valid " + what);
       }
       store(days);
       return;
     }
     case FieldKind::String:
-      if (size() > 0 && text.size() > static_cast<std::size_t>(size()))
-        text = text.substr(0, static_cast<std::size_t>(size()));
-      store(std::string(text));
+      if (size() > 0 && input.size() > static_cast<std::size_t>(size()))
+        input = input.substr(0, static_cast<std::size_t>(size()));
+      store(std::string(input));
       return;
     case FieldKind::Memo:
     case FieldKind::Blob:
-      store(std::string(text));
+      store(std::string(input));
       return;
   }
 }
@@ -395,7 +327,7 @@ void Field::setFloat(double value) {
       return;
     case FieldKind::String:
     case FieldKind::Memo:
-      setString(platform::db::doubleToText(value));
+      setString(text::FormatDouble(value));
       return;
     default:
       cannotAccessAs("Float");
@@ -420,7 +352,7 @@ void Field::setCurrency(std::int64_t scaledBy10000) {
       return;
     case FieldKind::String:
     case FieldKind::Memo:
-      setString(platform::db::decimalToText({scaledBy10000, 4}));
+      setString(text::FormatDecimal({scaledBy10000, 4}, text::Separator::kComma));
       return;
     default:
       cannotAccessAs("Currency");

@@ -80,10 +80,4 @@ class Field {
   int index_;
 };
 
-// Dates and times as the platform writes them: "dd/mm/yyyy", "hh:nn:ss", and both with a blank
-// between them (the time left out at midnight).
-std::string formatDateTime(double days, FieldKind kind);
-// The reverse; false when the text is not a date (or time) of that kind.
-bool parseDateTime(std::string_view text, FieldKind kind, double& days);
-
 }  // namespace platform::dataset

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/dataset/client_dataset.h"
-#include "platform/dataset/number_text.h"
 #include "platform/dataset/text_order.h"
 #include "platform/db/connection.h"
+#include "platform/db/value_text.h"
 
 namespace platform::dataset {
 namespace {
@@ -85,8 +85,7 @@ void ClientDataSet::fillFromQuery(platform::db::Query& query) {
           row->values.emplace_back(column.asInteger());
           break;
         case FieldKind::Fixed: {
-          const auto d = column.asDecimal();
-          row->values.emplace_back(rescale(d.unscaled, d.scale, def.scale));
+          row->values.emplace_back(platform::db::decimalAtScale(column.asDecimal(), def.scale).unscaled);
           break;
         }
         case FieldKind::Float:  // dates too: days since 30/12/1899

@@ -1,24 +1,9 @@
 #include "platform/dataset/text_order.h"
 
+#include "platform/text/letter_case.h"
+
 namespace platform::dataset {
 namespace {
-
-unsigned char upperOf(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A:
-      return 0x8A;
-    case 0x9C:
-      return 0x8C;
-    case 0x9E:
-      return 0x8E;
-    case 0xFF:
-      return 0x9F;
-    default:
-      return c;
-  }
-}
 
 // Base letter of an upper-case letter, 0 for a character that is not a letter.
 char baseLetter(unsigned char upper) {
@@ -45,7 +30,7 @@ struct Weights {
 };
 
 Weights weightsOf(unsigned char c) {
-  const unsigned char upper = upperOf(c);
+  const auto upper = static_cast<unsigned char>(platform::text::UpperOf(static_cast<char>(c)));
   if (char base = baseLetter(upper)) {
     const int accent = upper == static_cast<unsigned char>(base) ? 0 : upper;
     // ß has no upper-case form of its own; it counts as a lower-case letter.
@@ -68,13 +53,6 @@ int compareLevel(std::string_view a, std::string_view b, int Weights::*level) {
 }
 
 }  // namespace
-
-bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upperOf(static_cast<unsigned char>(a[i])) != upperOf(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 int compareText(std::string_view a, std::string_view b) {
   if (int r = compareLevel(a, b, &Weights::primary)) return r;

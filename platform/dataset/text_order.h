@@ -1,13 +1,9 @@
 #pragma once
-// Comparison of Windows-1252 texts as the platform compares them: field names ignoring case, and
-// the order of a client-dataset index on a text field.
+// The order of a client-dataset index on a text field, over Windows-1252 texts.
 
 #include <string_view>
 
 namespace platform::dataset {
-
-// Equal ignoring letter case (accented letters included).
-bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // Word order for index keys: letters by their base letter first (so "ação" sorts before "azul"),
 // then by accent, then lower case before upper case. Digits sort before letters and punctuation

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/text/rounding.h"
+
 namespace platform::db {
 
 // Any failure reported by the database or the driver. The message is the server's own text.
@@ -31,25 +33,21 @@ class FieldNotFound : public DatabaseError {
 };
 
 enum class FieldType {
-  Smallint,   // 16-bit integer
-  Integer,    // 32-bit integer
-  BigInt,     // 64-bit integer
-  Numeric,    // exact fixed point NUMERIC/DECIMAL, see scale()
-  Double,     // FLOAT / DOUBLE PRECISION
-  Text,       // CHAR / VARCHAR
-  Memo,       // BLOB SUB_TYPE TEXT and other long text
+  Smallint,  // 16-bit integer
+  Integer,   // 32-bit integer
+  BigInt,    // 64-bit integer
+  Numeric,   // exact fixed point NUMERIC/DECIMAL, see scale()
+  Double,    // FLOAT / DOUBLE PRECISION
+  Text,      // CHAR / VARCHAR
+  Memo,      // BLOB SUB_TYPE TEXT and other long text
   Date,
   Time,
   Timestamp,
-  Blob,       // binary blob
+  Blob,  // binary blob
 };
 
 // An exact decimal: value = unscaled / 10^scale.
-struct Decimal {
-  std::int64_t unscaled = 0;
-  int scale = 0;
-  friend bool operator==(const Decimal&, const Decimal&) = default;
-};
+using Decimal = platform::text::Decimal;
 
 // A parameter bound to a '?' marker of a prepared statement.
 using Param = std::variant<std::monostate, std::int64_t, double, std::string, Decimal>;

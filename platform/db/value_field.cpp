@@ -3,26 +3,30 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/numbers.h"
+
 namespace platform::db {
+
+namespace text = platform::text;
 
 ValueField::ValueField(std::string name, FieldType type, int size, int scale)
     : name_(std::move(name)), type_(type), size_(size), scale_(scale) {}
 
 std::string ValueField::asString() const {
   if (auto* i = std::get_if<std::int64_t>(&value_)) {
-    if (type_ == FieldType::Numeric) return decimalToText({*i, scale_});
+    if (type_ == FieldType::Numeric) return text::FormatDecimal({*i, scale_}, text::Separator::kComma);
     return std::to_string(*i);
   }
-  if (auto* d = std::get_if<double>(&value_)) return doubleToText(*d);
+  if (auto* d = std::get_if<double>(&value_)) return text::FormatDouble(*d);
   if (auto* s = std::get_if<std::string>(&value_)) return *s;
   if (auto* t = std::get_if<DateTime>(&value_)) {
     switch (type_) {
       case FieldType::Date:
-        return dateToText(*t);
+        return text::FormatDateTime(*t, text::DatePart::kDate);
       case FieldType::Time:
-        return timeToText(*t);
+        return text::FormatDateTime(*t, text::DatePart::kTime);
       default:
-        return timestampToText(*t);
+        return text::FormatDateTime(*t, text::DatePart::kDateAndTime);
     }
   }
   return {};
@@ -30,16 +34,18 @@ std::string ValueField::asString() const {
 
 std::int64_t ValueField::asInteger() const {
   if (auto* i = std::get_if<std::int64_t>(&value_)) {
-    if (type_ == FieldType::Numeric) return decimalToInteger({*i, scale_});
-    return *i;
+    std::int64_t whole = *i;
+    if (type_ == FieldType::Numeric) text::Rescale(*i, scale_, 0, text::Ties::kAwayFromZero, &whole);
+    return whole;
   }
   if (auto* d = std::get_if<double>(&value_)) {
-    if (!(std::fabs(*d) < 9.2e18))
-      throw DatabaseError("'" + doubleToText(*d) + "' is not a valid integer value");
-    return std::llround(*d);
+    std::int64_t whole = 0;
+    if (!text::RoundToInteger(*d, text::Ties::kAwayFromZero, &whole))
+      throw DatabaseError("'" + text::FormatDouble(*d) + "' is not a valid integer value");
+    return whole;
   }
   if (auto* s = std::get_if<std::string>(&value_)) return textToInteger(*s);
-  if (auto* t = std::get_if<DateTime>(&value_)) return std::llround(dateTimeToDays(*t));
+  if (auto* t = std::get_if<DateTime>(&value_)) return std::llround(text::DaysOf(*t));
   return 0;
 }
 
@@ -50,7 +56,7 @@ double ValueField::asDouble() const {
   }
   if (auto* d = std::get_if<double>(&value_)) return *d;
   if (auto* s = std::get_if<std::string>(&value_)) return textToDouble(*s);
-  if (auto* t = std::get_if<DateTime>(&value_)) return dateTimeToDays(*t);
+  if (auto* t = std::get_if<DateTime>(&value_)) return text::DaysOf(*t);
   return 0;
 }
 
@@ -61,7 +67,7 @@ Decimal ValueField::asDecimal() const {
   }
   if (auto* d = std::get_if<double>(&value_)) return doubleToDecimal(*d);
   if (auto* s = std::get_if<std::string>(&value_)) return textToDecimal(*s);
-  if (auto* t = std::get_if<DateTime>(&value_)) return doubleToDecimal(dateTimeToDays(*t));
+  if (auto* t = std::get_if<DateTime>(&value_)) return doubleToDecimal(text::DaysOf(*t));
   return {};
 }
 

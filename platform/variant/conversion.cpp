@@ -4,9 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/blanks.h"
+#include "platform/text/dates.h"
+#include "platform/text/letter_case.h"
+#include "platform/text/numbers.h"
 #include "platform/variant/custom_kinds.h"
 #include "platform/variant/errors.h"
-#include "platform/variant/number_text.h"
 #include "platform/variant/value_groups.h"
 
 namespace platform::variant {
@@ -17,38 +20,17 @@ using detail::ExactInteger;
 using detail::Group;
 using detail::GroupOf;
 
-// Equal ASCII letters whatever their case.
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+namespace text = platform::text;
+using text::ParseResult;
 
 // Round to the nearest whole number, ties to even; false when it does not fit in 64 bits.
 bool RoundToInt64(double v, std::int64_t* out) {
-  if (!std::isfinite(v)) return false;
-  double r = std::floor(v);
-  const double fraction = v - r;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
-  if (r >= 9223372036854775808.0 || r < -9223372036854775808.0) return false;
-  *out = static_cast<std::int64_t>(r);
-  return true;
+  return text::RoundToInteger(v, text::Ties::kToEven, out);
 }
 
 double StringToDouble(const Variant& v, VarType target) {
   double d;
-  switch (ParseDouble(v.RawString(), &d)) {
+  switch (text::ParseDouble(v.RawString(), &d)) {
     case ParseResult::kOk:
       return d;
     case ParseResult::kOverflow:
@@ -80,7 +62,7 @@ std::int64_t WholeNumber(const Variant& v, VarType target) {
       return CurrencyRoundToInt64(v.RawCurrency());
     case Group::kString: {
       std::int64_t r;
-      switch (ParseInt64(v.RawString(), &r)) {
+      switch (text::ParseInt64(v.RawString(), {.spaces = text::Spaces::kAround, .hexadecimal = false}, &r)) {
         case ParseResult::kOk:
           return r;
         case ParseResult::kOverflow:
@@ -193,16 +175,18 @@ Currency CurrencyOf(const Variant& v) {
       return c;
     case Group::kCurrency:
       return v.RawCurrency();
-    case Group::kString:
-      switch (ParseCurrency(v.RawString(), &c)) {
+    case Group::kString: {
+      std::int64_t scaled = 0;
+      switch (text::ParseScaled(v.RawString(), 4, text::Ties::kToEven, &scaled)) {
         case ParseResult::kOk:
-          return c;
+          return Currency::FromScaled(scaled);
         case ParseResult::kOverflow:
           throw OverflowError(t, varCurrency);
         case ParseResult::kInvalid:
           break;
       }
       break;
+    }
     case Group::kNull:
     case Group::kOther:
       break;
@@ -247,11 +231,11 @@ std::string TextOf(const Variant& v, VarType target) {
     case Group::kBoolean:
       return v.RawBoolean() ? "True" : "False";
     case Group::kFloat:
-      return FormatDouble(t == varSingle ? v.RawSingle() : v.RawDouble());
+      return text::FormatDouble(t == varSingle ? v.RawSingle() : v.RawDouble());
     case Group::kDate:
-      return FormatDate(v.RawDouble());
+      return text::FormatDays(v.RawDouble(), text::DatePart::kDateAndTime);
     case Group::kCurrency:
-      return FormatCurrency(v.RawCurrency());
+      return text::FormatDecimal({v.RawCurrency().Scaled(), 4}, text::Separator::kComma);
     case Group::kString:
       return std::string(v.RawString());
     case Group::kNull:
@@ -273,13 +257,13 @@ Variant Checked(const Variant& v, VarType target, double d) {
 
 namespace detail {
 
-bool ParseBooleanWord(std::string_view text, bool* out) {
-  const std::string_view s = TrimBlanks(text);
-  if (SameWord(s, "true")) {
+bool ParseBooleanWord(std::string_view word, bool* out) {
+  const std::string_view s = text::Trim(word, text::Blank::kSpace);
+  if (text::SameIgnoringCase(s, "true")) {
     *out = true;
     return true;
   }
-  if (SameWord(s, "false")) {
+  if (text::SameIgnoringCase(s, "false")) {
     *out = false;
     return true;
   }
@@ -289,7 +273,7 @@ bool ParseBooleanWord(std::string_view text, bool* out) {
 double ToDateDays(const Variant& v) {
   if (v.IsString()) {
     double days;
-    if (ParseDate(v.RawString(), &days) == ParseResult::kOk) return days;
+    if (text::ParseDays(v.RawString(), text::DatePart::kDateAndTime, &days) == ParseResult::kOk) return days;
   }
   return RealNumber(v, varDate);
 }

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/rounding.h"
 #include "platform/variant/wide_math.h"
 
 namespace platform::variant {
+
+namespace text = platform::text;
 
 bool CurrencyAdd(Currency a, Currency b, Currency* out) {
   std::int64_t r;
@@ -57,12 +60,9 @@ bool CurrencyFromDouble(double value, Currency* out) {
 }
 
 std::int64_t CurrencyRoundToInt64(Currency value) {
-  const std::int64_t s = value.Scaled();
-  std::int64_t q = s / Currency::kScale;
-  const std::int64_t rem = s % Currency::kScale;  // same sign as s
-  const std::int64_t twice = (rem < 0 ? -rem : rem) * 2;
-  if (twice > Currency::kScale || (twice == Currency::kScale && (q & 1) != 0)) q += s < 0 ? -1 : 1;
-  return q;
+  std::int64_t whole = 0;
+  text::Rescale(value.Scaled(), 4, 0, text::Ties::kToEven, &whole);  // cutting places always fits
+  return whole;
 }
 
 }  // namespace platform::variant

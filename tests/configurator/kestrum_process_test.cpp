@@ -126,6 +126,14 @@ TEST_F(KestrumProcess, LowerCaseTagsAreNoTags) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
 }
 
+TEST_F(KestrumProcess, HexadecimalTagValueNamesTheOrder) {
+  // The strict string-to-integer conversion takes "$" and hexadecimal digits: $3E9 is 1001.
+  const ProcessResult r = run({"<OS>$3E9</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+  EXPECT_EQ(runLogs().size(), 2u);
+}
+
 TEST_F(KestrumProcess, NonIntegerTagValueEndsTheTagWork) {
   const ProcessResult r = run({"<OS>1001 </OS><EXP>7</EXP>"});
   EXPECT_EQ(r.exitCode, 1);

@@ -170,14 +170,32 @@ TEST(Statements, Declarations) {
   };
   RunBodies(cases, std::size(cases),
             "var i: integer;\r\nconst c = 5;\r\nvar a: array [1..3] of integer;\r\n");
-  EXPECT_EQ(RunText(MainUnit("", "var b: array [3..1] of integer;\r\n")),
-            "Error in unit 'U' on line 3 : Invalid array range");
-  EXPECT_EQ(RunText(MainUnit("", "var b: array [a..b] of integer;\r\n")),
-            "Error in unit 'U' on line 3 : Integer Value expected but 'a' found");
-  EXPECT_EQ(RunText(MainUnit("Result := 1;", "var b: array [-5..-1] of integer;\r\n")), "Integer 1");
-  EXPECT_EQ(RunText(MainUnit(
-                "", "var b: array [1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2] of integer;\r\n")),
-            "Error in unit 'U' on line 3 : Invalid array dimension");
+}
+
+TEST(Statements, ArrayBounds) {
+  // Each bound is read as the platform's strict string-to-integer conversion reads it: decimal, or
+  // "$" and hexadecimal digits; a "-" token before it negates it.
+  const struct {
+    const char* bounds;
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {"[-5..-1]", "b[-5] := 3; Result := b[-5];", "Integer 3"},
+      {"[$1..3]", "b[1] := 7; b[3] := 8; Result := b[1] + b[3];", "Integer 15"},
+      {"[-$2..0]", "b[-2] := 4; Result := b[-2];", "Integer 4"},
+      {"[$A..$b]", "b[11] := 5; Result := b[11];", "Integer 5"},
+      {"[$1..3]", "Result := b[0];", "Error in unit 'U' on line 5 : Array index out of bounds"},
+      {"[3..1]", "", "Error in unit 'U' on line 3 : Invalid array range"},
+      {"[$3..1]", "", "Error in unit 'U' on line 3 : Invalid array range"},
+      {"[a..b]", "", "Error in unit 'U' on line 3 : Integer Value expected but 'a' found"},
+      {"[1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2,1..2]", "",
+       "Error in unit 'U' on line 3 : Invalid array dimension"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunText(MainUnit(c.body, std::string("var b: array ") + c.bounds + " of integer;\r\n")),
+              c.expected)
+        << c.bounds;
+  }
 }
 
 TEST(Statements, FunctionScopes) {

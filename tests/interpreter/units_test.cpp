@@ -80,8 +80,23 @@ TEST(Units, RunSourcePaths) {
       {" program P; begin end.", "Expression expected but 'program' found"},
       {"program\r\nP; begin end.", "Expression expected but 'program' found"},
       {"program P; begin x := 1; end.", "Error in unit 'P' on line 1 : Undeclared Identifier 'x'"},
+      // exit and break stop the main block where they stand, before its "end" and ".".
+      {"program P;\r\nbegin\r\n  exit;\r\nend.",
+       "Error in unit 'P' on line 3 : '.' expected but 'exit' found"},
+      {"program P; var x: integer; begin x := 1; if x = 1 then exit; x := 2; end.",
+       "Error in unit 'P' on line 1 : '.' expected but 'exit' found"},
+      {"program P; begin break; end.", "Error in unit 'P' on line 1 : '.' expected but 'break' found"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunText(c.text), c.expected) << c.text;
+}
+
+TEST(Units, AProgramRunsAfterOneThatEndedInExit) {
+  TScriptFm fm;
+  fm.SetSourceText("program P; begin exit; end.");
+  EXPECT_THROW(fm.RunSource(), EScriptError);
+  fm.SetSourceText("program P; var x: integer; begin x := 1; x := x + 1; end.");
+  fm.RunSource();
+  EXPECT_EQ(pasrun::ValueText(fm.ResultValue), "Integer 2");
 }
 
 TEST(Units, FailedRunsLeaveNoResult) {

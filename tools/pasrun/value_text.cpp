@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text/numbers.h"
 #include "platform/variant/errors.h"
 
 namespace pasrun {
@@ -16,20 +17,6 @@ std::string NumberText(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-// Four decimals, trailing zeros dropped.
-std::string CurrencyText(pv::Currency value) {
-  const std::int64_t scaled = value.Scaled();
-  const bool negative = scaled < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-  std::string text = std::to_string(magnitude / 10000);
-  std::string fraction = std::to_string(magnitude % 10000);
-  fraction.insert(0, 4 - fraction.size(), '0');
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += '.' + fraction;
-  return negative ? '-' + text : text;
 }
 
 }  // namespace
@@ -49,7 +36,8 @@ std::string ValueText(const pv::Variant& value) {
     case pv::varDouble:
       return "Double " + NumberText(value.RawDouble());
     case pv::varCurrency:
-      return "Currency " + CurrencyText(value.RawCurrency());
+      return "Currency " + platform::text::FormatDecimal({value.RawCurrency().Scaled(), 4},
+                                                         platform::text::Separator::kPoint);
     case pv::varDate:
       return "Date " + NumberText(value.RawDouble());
     case pv::varBoolean:

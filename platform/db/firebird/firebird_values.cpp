@@ -5,8 +5,11 @@
 
 #include "platform/db/firebird/firebird_session.h"
 #include "platform/db/value_text.h"
+#include "platform/text/numbers.h"
 
 namespace platform::db::firebird {
+
+namespace text = platform::text;
 namespace {
 
 int bytesPerCharacter(int charsetId) {
@@ -120,9 +123,9 @@ ISC_QUAD writeBlob(isc_db_handle* db, isc_tr_handle* tr, const std::string& data
 std::string paramText(const Param& p) {
   if (auto* s = std::get_if<std::string>(&p)) return *s;
   if (auto* i = std::get_if<std::int64_t>(&p)) return std::to_string(*i);
-  if (auto* d = std::get_if<Decimal>(&p)) return decimalToSqlText(*d);
+  if (auto* d = std::get_if<Decimal>(&p)) return text::FormatDecimal(*d, text::Separator::kPoint);
   if (auto* f = std::get_if<double>(&p)) {
-    std::string t = doubleToText(*f);
+    std::string t = text::FormatDouble(*f);
     for (char& c : t)
       if (c == ',') c = '.';
     return t;

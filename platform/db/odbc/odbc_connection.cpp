@@ -7,6 +7,7 @@
 #include "platform/db/odbc/odbc_session.h"
 #include "platform/db/value_field.h"
 #include "platform/db/value_text.h"
+#include "platform/text/numbers.h"
 
 namespace platform::db {
 namespace {
@@ -151,7 +152,7 @@ class OdbcQuery : public Query {
         buf.assign(reinterpret_cast<const char*>(f), sizeof *f);
         cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, ind = sizeof *f;
       } else if (auto* d = std::get_if<Decimal>(&p)) {
-        buf = decimalToSqlText(*d);
+        buf = platform::text::FormatDecimal(*d, platform::text::Separator::kPoint);
         sqlType = SQL_DECIMAL, size = 18, digits = static_cast<SQLSMALLINT>(d->scale);
         ind = static_cast<SQLLEN>(buf.size());
       } else {
@@ -217,7 +218,10 @@ class OdbcQuery : public Query {
         std::string text;
         if (!readBytes(h, column, SQL_C_CHAR, text)) return f.setNull();
         Decimal d;
-        if (!parseDecimalText(text, d)) {
+        if (platform::text::ParseDecimal(
+                text,
+                {.spaces = platform::text::Spaces::kNone, .separator = platform::text::Separator::kPoint},
+                &d) != platform::text::ParseResult::kOk) {
           // Some drivers deliver a numeric in exponent form: go through its double value.
           double v = 0;
           auto res = std::from_chars(text.data(), text.data() + text.size(), v);

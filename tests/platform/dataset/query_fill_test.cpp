@@ -55,5 +55,26 @@ TEST(FillFromQuery, TakesColumnsAndRowsWithTheirTypes) {
   EXPECT_TRUE(ds.eof());
 }
 
+// A server's date and time before the base day 30/12/1899 shows the same in the dataset as in the
+// query it came from.
+TEST(FillFromQuery, DatesBeforeTheBaseDayKeepTheirDayAndTime) {
+  testlib::TestDatabase db;
+  auto conn = db.connect();
+  auto query = conn->openQuery(
+      "select cast('1899-12-29 06:00:00' as timestamp) as a, cast('1899-12-29 18:00:00' as timestamp) as b,"
+      " cast('1800-01-01 23:59:59' as timestamp) as c, cast('1899-12-29' as date) as d,"
+      " cast('06:00:00' as time) as h from rdb$database");
+  const std::vector<std::string> shown = {"29/12/1899 06:00:00", "29/12/1899 18:00:00", "01/01/1800 23:59:59",
+                                          "29/12/1899", "06:00:00"};
+  std::vector<std::string> fromQuery;
+  for (int i = 0; i < query->fieldCount(); ++i) fromQuery.push_back(query->field(i).asString());
+  EXPECT_EQ(fromQuery, shown);
+  ClientDataSet ds("cdsItens");
+  ds.fillFromQuery(*query);
+  std::vector<std::string> fromDataset;
+  for (int i = 0; i < ds.fieldCount(); ++i) fromDataset.push_back(ds.field(i).asString());
+  EXPECT_EQ(fromDataset, shown);
+}
+
 }  // namespace
 }  // namespace platform::dataset

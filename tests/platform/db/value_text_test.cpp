@@ -1,4 +1,4 @@
-// Numbers as the platform shows and reads them.
+// Numbers of the database layer: exact decimals, and text read strictly with the layer's errors.
 #include "platform/db/value_text.h"
 
 #include <gtest/gtest.h>
@@ -7,47 +7,10 @@ namespace {
 
 using namespace platform::db;
 
-TEST(ValueText, DecimalShowsWithCommaWithoutTrailingZeros) {
-  struct Case {
-    Decimal value;
-    const char* text;
-  } cases[] = {
-      {{15000, 4}, "1,5"},      {{35000000, 4}, "3500"},
-      {{-1, 4}, "-0,0001"},     {{0, 4}, "0"},
-      {{-25, 2}, "-0,25"},      {{42, 0}, "42"},
-      {{1234500, 3}, "1234,5"}, {{INT64_MIN, 4}, "-922337203685477,5808"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decimalToText(c.value), c.text) << c.text;
-}
-
-TEST(ValueText, DoubleShowsFifteenSignificantDigits) {
-  struct Case {
-    double value;
-    const char* text;
-  } cases[] = {
-      {0.1, "0,1"},
-      {0.1 + 0.2, "0,3"},
-      {1.0 / 3, "0,333333333333333"},
-      {-2.5, "-2,5"},
-      {100, "100"},
-      {0.0001, "0,0001"},
-      {0.00001, "1E-5"},
-      {1.5e-7, "1,5E-7"},
-      {1e15, "1E15"},
-      {123456789012345.0, "123456789012345"},
-      {37.5, "37,5"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(doubleToText(c.value), c.text) << c.text;
-}
-
 TEST(ValueText, RoundingAndConversions) {
-  EXPECT_EQ(decimalToInteger({25, 1}), 3);
-  EXPECT_EQ(decimalToInteger({-25, 1}), -3);
-  EXPECT_EQ(decimalToInteger({24999, 4}), 2);
   EXPECT_EQ(doubleToDecimal(0.1), (Decimal{1, 1}));
   EXPECT_EQ(doubleToDecimal(1234.5678), (Decimal{12345678, 4}));
   EXPECT_EQ(doubleToDecimal(-3), (Decimal{-3, 0}));
-  EXPECT_EQ(decimalToSqlText({123456, 4}), "12.3456");
   // A driver's numeric text brought to the column's scale.
   EXPECT_EQ(decimalAtScale({1225, 2}, 4), (Decimal{122500, 4}));
   EXPECT_EQ(decimalAtScale({123456, 5}, 4), (Decimal{12346, 4}));

@@ -14,94 +14,23 @@
 #include "platform/variant/custom_kinds.h"
 #include "platform/variant/errors.h"
 #include "platform/variant/operations.h"
+#include "tests/testlib/doc_tables.h"
 
 namespace platform::variant {
 namespace {
 
-struct Row {
-  int line;
-  std::vector<std::string> cells;
-};
+using testlib::DocRow;
+using testlib::DocTable;
+using testlib::NotationText;
+using testlib::Plain;
 
-struct Table {
-  std::string marker;
-  std::vector<std::string> header;
-  std::vector<Row> rows;
-};
-
-std::string Trim(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  s = s.substr(b, s.find_last_not_of(' ') - b + 1);
-  return s;
-}
-
-// A cell without its markdown decoration: backticks and bold marks.
-std::string Plain(const std::string& cell) {
-  std::string out;
-  for (char c : cell) {
-    if (c != '`') out += c;
-  }
-  while (out.size() >= 4 && out.starts_with("**") && out.ends_with("**")) out = out.substr(2, out.size() - 4);
-  return Trim(out);
-}
-
-std::vector<std::string> SplitRow(const std::string& line) {
-  std::vector<std::string> cells;
-  std::string current;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    if (line[i] == '|') {
-      cells.push_back(Trim(current));
-      current.clear();
-    } else {
-      current += line[i];
-    }
-  }
-  return cells;
-}
-
-std::vector<Table> ReadTables() {
-  std::ifstream in(KESTRUM_DOCS "/variant-semantics.md");
-  EXPECT_TRUE(in.good()) << "cannot read docs/variant-semantics.md";
-  std::vector<Table> tables;
-  std::string line;
-  int number = 0;
-  std::optional<Table> open;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.starts_with("<!-- ") && line.ends_with(" -->")) {
-      open = Table{line.substr(5, line.size() - 9), {}, {}};
-      continue;
-    }
-    if (!open) continue;
-    if (!line.starts_with("|")) {
-      if (!open->header.empty()) {
-        tables.push_back(*open);
-        open.reset();
-      }
-      continue;
-    }
-    if (open->header.empty()) {
-      open->header = SplitRow(line);
-    } else if (!line.starts_with("|---")) {
-      open->rows.push_back({number, SplitRow(line)});
-    }
-  }
-  if (open && !open->header.empty()) tables.push_back(*open);
+const std::vector<DocTable>& Tables() {
+  static const std::vector<DocTable> tables = testlib::ReadDocTables(KESTRUM_DOCS "/variant-semantics.md");
   return tables;
 }
 
-const std::vector<Table>& Tables() {
-  static const std::vector<Table> tables = ReadTables();
-  return tables;
-}
-
-std::vector<const Table*> TablesOf(const std::string& marker) {
-  std::vector<const Table*> found;
-  for (const Table& t : Tables()) {
-    if (t.marker == marker) found.push_back(&t);
-  }
-  return found;
+std::vector<const DocTable*> TablesOf(const std::string& marker) {
+  return testlib::TablesMarked(Tables(), marker);
 }
 
 // --- The notation of values, kinds and results ---
@@ -133,22 +62,6 @@ Currency NotationCurrency(const std::string& text) {
                                   static_cast<std::uint64_t>(NotationInteger(fraction));
   return Currency::FromScaled(negative ? static_cast<std::int64_t>(0 - magnitude)
                                        : static_cast<std::int64_t>(magnitude));
-}
-
-std::string NotationText(const std::string& literal) {
-  const auto first = literal.find('"'), last = literal.rfind('"');
-  if (first == std::string::npos || last == first) ADD_FAILURE() << "bad text " << literal;
-  const std::string inner = literal.substr(first + 1, last - first - 1);
-  std::string out;
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    if (inner.compare(i, 2, "\\x") == 0 && i + 3 < inner.size()) {
-      out += static_cast<char>(std::stoi(inner.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += inner[i];
-    }
-  }
-  return out;
 }
 
 Variant ParseValue(const std::string& cell) {
@@ -292,31 +205,29 @@ std::string RunBinary(const std::string& op, const Variant& l, const Variant& r)
   return {};
 }
 
-std::string Where(const Row& row) {
-  std::string s = "docs/variant-semantics.md line " + std::to_string(row.line) + ":";
-  for (const std::string& c : row.cells) s += " | " + c;
-  return s;
+std::string Where(const DocRow& row) {
+  return testlib::Where("docs/variant-semantics.md", row);
 }
 
 TEST(VariantSemanticsTable, EveryKindOfTableIsPresent) {
   for (const char* marker : {"samples", "matrix", "binary", "unary", "convert"}) {
     const auto tables = TablesOf(marker);
     ASSERT_FALSE(tables.empty()) << "no table marked " << marker;
-    for (const Table* t : tables) EXPECT_FALSE(t->rows.empty()) << "empty table marked " << marker;
+    for (const DocTable* t : tables) EXPECT_FALSE(t->rows.empty()) << "empty table marked " << marker;
   }
 }
 
 TEST(VariantSemanticsTable, ResultKindMatrices) {
   std::map<std::string, Variant> samples;
-  for (const Table* t : TablesOf("samples")) {
-    for (const Row& row : t->rows) samples[Plain(row.cells.at(0))] = ParseValue(row.cells.at(1));
+  for (const DocTable* t : TablesOf("samples")) {
+    for (const DocRow& row : t->rows) samples[Plain(row.cells.at(0))] = ParseValue(row.cells.at(1));
   }
-  for (const Table* t : TablesOf("matrix")) {
+  for (const DocTable* t : TablesOf("matrix")) {
     // The corner cell lists the operators the matrix holds for, e.g. "`div`, `mod`".
     std::vector<std::string> ops;
     std::stringstream corner(Plain(t->header.at(0)));
-    for (std::string op; std::getline(corner, op, ',');) ops.push_back(Trim(op));
-    for (const Row& row : t->rows) {
+    for (std::string op; std::getline(corner, op, ',');) ops.push_back(Plain(op));
+    for (const DocRow& row : t->rows) {
       const Variant& left = samples.at(Plain(row.cells.at(0)));
       for (std::size_t c = 1; c < row.cells.size(); ++c) {
         std::string expected = Plain(row.cells[c]);
@@ -333,8 +244,8 @@ TEST(VariantSemanticsTable, ResultKindMatrices) {
 }
 
 TEST(VariantSemanticsTable, BinaryCases) {
-  for (const Table* t : TablesOf("binary")) {
-    for (const Row& row : t->rows) {
+  for (const DocTable* t : TablesOf("binary")) {
+    for (const DocRow& row : t->rows) {
       EXPECT_EQ(RunBinary(Plain(row.cells.at(1)), ParseValue(row.cells.at(0)), ParseValue(row.cells.at(2))),
                 Expected(row.cells.at(3)))
           << Where(row);
@@ -343,8 +254,8 @@ TEST(VariantSemanticsTable, BinaryCases) {
 }
 
 TEST(VariantSemanticsTable, UnaryCases) {
-  for (const Table* t : TablesOf("unary")) {
-    for (const Row& row : t->rows) {
+  for (const DocTable* t : TablesOf("unary")) {
+    for (const DocRow& row : t->rows) {
       const std::string op = Plain(row.cells.at(0));
       const Variant operand = ParseValue(row.cells.at(1));
       std::string outcome;
@@ -361,8 +272,8 @@ TEST(VariantSemanticsTable, UnaryCases) {
 }
 
 TEST(VariantSemanticsTable, ConversionCases) {
-  for (const Table* t : TablesOf("convert")) {
-    for (const Row& row : t->rows) {
+  for (const DocTable* t : TablesOf("convert")) {
+    for (const DocRow& row : t->rows) {
       const Variant value = ParseValue(row.cells.at(0));
       const VarType target = ParseKind(row.cells.at(1));
       EXPECT_EQ(Outcome([&] { return VarAsType(value, target); }), Expected(row.cells.at(2))) << Where(row);

@@ -1,4 +1,4 @@
-1program P;
+program P;
 const c = 5;
 var s: string;
 procedure p(var x); begin x := x + 'b'; end;

@@ -1,4 +1,4 @@
-0unit U;
+unit U;
 var g: integer;
 function f(n): variant; begin if n = 0 then Result := 0 else Result := f(n - 1) + 1; end;
 function main: variant;

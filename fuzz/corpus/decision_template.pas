@@ -1,4 +1,4 @@
-1unit Unit1; 
+unit Unit1; 
 function Decide(cds):variant; 
 begin 
   Result := 0; 

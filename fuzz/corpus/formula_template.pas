@@ -1,0 +1,1 @@
+ Unit Test; function main: Currency;      begin                     result := 150.75* 18 / 100 End;      End.       
