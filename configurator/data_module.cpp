@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "configurator/library_settings.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
+#include "support/general.h"
 #include "support/settings.h"
 #include "support/strings.h"
 
@@ -65,6 +67,7 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
 }
 
 void TdmRegraNF::DataModuleCreate() {
+  allowConfiguredLibraries(support::PastaAplicacao());
   // A connection that does not open is silent here; the queries on it fail where they are made.
   support::ConectaBanco(dbxDB);
 

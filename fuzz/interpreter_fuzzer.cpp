@@ -34,6 +34,7 @@
 
 #include "interpreter/automation.h"
 #include "interpreter/convert_error.h"
+#include "interpreter/library_calls.h"
 #include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/script_parser.h"

@@ -20,8 +20,10 @@ bool HasMembers(VarType type) {
          type == pv::varDispatch || type == pv::varUnknown;
 }
 
+// What a member lookup receives as its target: a shared instance, a live object, a class.
 void* PayloadPointer(const Variant& v) {
   if (pv::SharedPayload* shared = v.RawShared()) return shared;
+  if (v.Type() == ObjectKindCode()) return LiveObjectOfValue(v);
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(v.PayloadWord()));
 }
 
@@ -33,6 +35,10 @@ bool WantsValue(TokenKind kind) {
 }  // namespace
 
 void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_kind, Variant& value) {
+  // Only the identifier a statement consists of (and the members of its chain) may be evaluated
+  // without its value being used; inside an expression the value is always used.
+  const bool statement = statement_identifier_;
+  statement_identifier_ = false;
   NestingGuard guard(*this);
   // The value this identifier is a member of (when reached through "."), taken before the arguments
   // are read, since they may hold "." chains of their own.
@@ -47,12 +53,17 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
   } else {
     args.ArgCount = 0;
   }
+  // The arguments may have freed the object whose member this is.
+  if (target_kind == ObjectKindCode() && owner != nullptr) target_object = PayloadPointer(*owner);
   args.TargetObject = target_object;
   args.TargetKind = target_kind;
 
   if (CurrentKind == Colon && AssignmentAllowed) {
-    // The target of an assignment: not evaluated here.
-    if (target_kind == pv::varDispatch) {
+    // The target of an assignment: not evaluated here. An object target is found again by its
+    // handle once the right side has been evaluated.
+    if (target_kind == ObjectKindCode() && owner != nullptr) {
+      args.TargetHolder = *owner;
+    } else if (target_kind == pv::varDispatch) {
       args.TargetHolder =
           Variant::FromDispatch(pv::Ref<pv::SharedPayload>(static_cast<pv::SharedPayload*>(target_object)));
     } else if (target_kind == pv::varUnknown) {
@@ -68,7 +79,7 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
   }
 
   stopped_at_target_ = false;
-  args.ValueWanted = WantsValue(CurrentKind) || args.AssignmentSource;
+  args.ValueWanted = !statement || WantsValue(CurrentKind) || args.AssignmentSource;
   args.IndexDone = false;
   ClearValue(value);
   if (!GetIdentifierValue(name, value, args))
@@ -93,11 +104,13 @@ void TScriptExpression::EvaluateIdentifier(void* target_object, VarType target_k
   if (CurrentKind == Dot) {
     FetchNextToken();
     if (CurrentKind != Identifier) RaiseExpectedWord(errc::WordIdentifier);
-    if (!HasMembers(value.Type()))
+    if (!HasMembers(value.Type()) || IsFreedObjectValue(value))
       RaiseInterpreterError(errc::RecordObjectOrClassRequired, TokenStartPosition());
     Variant member = Variant::Null();
     member_owner_ = &value;
-    EvaluateIdentifier(PayloadPointer(value), value.Type(), member);
+    void* const member_target = PayloadPointer(value);
+    statement_identifier_ = statement;
+    EvaluateIdentifier(member_target, value.Type(), member);
     stopped_at_target_ = false;  // a member stopped, not this identifier
     value = std::move(member);
     FetchNextToken();

@@ -1,14 +1,15 @@
-// Members of host objects, interfaces and automation objects, as far as the registry's lists and
-// the automation objects themselves reach them.
+// Members of host objects, class references and interfaces: published properties, what a host
+// registered for their classes, direct methods, "Free" and the default indexed property.
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "interpreter/automation.h"
 #include "interpreter/error_table.h"
+#include "interpreter/published_properties.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_error.h"
+#include "interpreter/script_interface.h"
 #include "interpreter/values.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
@@ -41,46 +42,33 @@ bool IsDirectArgumentType(VarType t) {
          t == PointerKindCode();
 }
 
-// The slot of a direct-method argument given as it stands: the payload for references, the text's
-// address for a String.
-std::uint64_t RawSlot(const Variant& v, VarType declared) {
-  if (declared == pv::varString) return reinterpret_cast<std::uintptr_t>(v.RawString().data());
+// An object argument passes the live object's address; nil, Null and no value pass none. Any other
+// value is no object: passing its payload would hand the host an address that is none.
+std::uint64_t ObjectSlot(const Variant& v) {
+  if (v.Type() == ObjectKindCode()) return reinterpret_cast<std::uintptr_t>(LiveObjectOfValue(v));
+  if (v.IsEmpty() || v.IsNull() || (v.Type() == PointerKindCode() && PointerOfValue(v) == nullptr)) return 0;
+  throw pv::TypeCastError(v.Type(), ObjectKindCode());
+}
+
+// The slot of one of the first two direct-method arguments, given as it stands: its payload, the
+// text's address for a String (a value that is no String is made one first, kept in `texts`).
+std::uint64_t RawSlot(const Variant& v, VarType declared, std::vector<std::string>& texts) {
+  if (declared == ObjectKindCode()) return ObjectSlot(v);
+  if (declared == pv::varString) {
+    if (v.IsString()) return reinterpret_cast<std::uintptr_t>(v.RawString().data());
+    texts.push_back(pv::ToString(v));
+    return reinterpret_cast<std::uintptr_t>(texts.back().c_str());
+  }
   return v.PayloadWord();
 }
 
-// The slot of a direct-method argument converted to its declared type.
+// The slot of a further direct-method argument, converted to its declared type.
 std::uint64_t ConvertedSlot(const Variant& v, VarType declared) {
-  if ((declared == ObjectKindCode() || declared == PointerKindCode()) && v.Type() == declared)
-    return v.PayloadWord();
+  if (declared == ObjectKindCode()) return ObjectSlot(v);
+  if (declared == PointerKindCode() && v.Type() == declared) return v.PayloadWord();
   if (declared == pv::varSmallint)
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(pv::ToInteger(v))));
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(pv::ToInteger(v)));
-}
-
-// An automation argument in the kind the call passes it.
-bool AutomationArgument(const Variant& v, Variant& out) {
-  switch (v.Type()) {
-    case pv::varSmallint:
-    case pv::varInteger:
-    case pv::varShortInt:
-    case pv::varByte:
-    case pv::varWord:
-    case pv::varLongWord:
-    case pv::varInt64:
-      out = Variant::FromInteger(pv::ToInteger(v));
-      return true;
-    case pv::varSingle:
-    case pv::varDouble:
-    case pv::varCurrency:
-      out = Variant::FromDouble(pv::ToDouble(v));
-      return true;
-    case pv::varBoolean:
-    case pv::varString:
-      out = v;
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -97,16 +85,35 @@ TScriptMethod* TScriptAdapter::FindFittingMethod(const TScriptIdentifierList<TSc
 
 bool TScriptAdapter::GetMember(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
                                TScriptArgs& args) {
-  // Published properties and "Free" need the objects' own descriptions, which the registry lacks.
-  TScriptMethod* e = FindFittingMethod(member_getters_, identifier, args);
-  if (e == nullptr) return false;
-  UseEntry(interpreter, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, value, args);
-  return true;
+  ScriptObject* object = TargetObjectOf(args);
+  if (object != nullptr && GetPublishedProperty(*object, identifier, value)) {
+    NoteOutsideReached(interpreter);
+    return true;
+  }
+  if (TScriptMethod* e = FindFittingMethod(member_getters_, identifier, args)) {
+    UseEntry(interpreter, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, value, args);
+    return true;
+  }
+  if (object != nullptr && SameIdentifier(identifier, "Free")) {
+    // Only what a script may free is freed; anything else is no member of that name. Other values
+    // that refer to a freed object find nothing from now on.
+    if (!object->FreeByScript()) return false;
+    NoteOutsideReached(interpreter);
+    args.TargetObject = nullptr;
+    value = Variant::Null();
+    return true;
+  }
+  return false;
 }
 
 bool TScriptAdapter::SetMember(TScriptExpression* interpreter, std::string_view identifier,
                                const Variant& value, TScriptArgs& args) {
-  if (TargetObjectOf(args) == nullptr) return false;
+  ScriptObject* object = TargetObjectOf(args);
+  if (object == nullptr) return false;
+  if (SetPublishedProperty(*object, identifier, value)) {
+    NoteOutsideReached(interpreter);
+    return true;
+  }
   for (const auto& e : member_setters_) {
     if (e->Accessor && TargetFits(args, e->ClassRef) && SameIdentifier(e->Identifier, identifier)) {
       Variant v = value;
@@ -138,7 +145,10 @@ bool TScriptAdapter::SetIndexedMember(TScriptExpression* interpreter, std::strin
 }
 
 bool TScriptAdapter::SupportsInterface(void* target, const TGuid& interface_id) {
-  return false;
+  const auto* object = target != nullptr
+                           ? dynamic_cast<const TScriptInterface*>(static_cast<pv::SharedPayload*>(target))
+                           : nullptr;
+  return object != nullptr && object->Supports(interface_id);
 }
 
 bool TScriptAdapter::GetInterfaceMember(TScriptExpression* interpreter, std::string_view identifier,
@@ -168,6 +178,7 @@ bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::strin
   }
   if (found == nullptr) return false;
   const TScriptDMethod& e = *found;
+  NoteOutsideReached(interpreter);
   args.ResolvedName.assign(identifier);
   BeforeEntryUse(interpreter, args, e.Data);
   CheckArguments(args, e.ParamCount, e.ParamTypes);
@@ -176,13 +187,15 @@ bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::strin
 
   // Every check comes before the call.
   std::array<std::uint64_t, kScriptArgLimit> slots{};
+  std::vector<std::string> texts;
+  texts.reserve(2);  // their addresses are passed: no reallocation
   const std::int32_t count = e.ParamCount < 0 ? args.ArgCount : e.ParamCount;
   for (std::int32_t i = 0; i < count && i < kScriptArgLimit; ++i) {
     const VarType declared = e.ParamTypes[i] & pv::varTypeMask;
     if (i < 2) {
       if (!IsDirectArgumentType(declared) && declared != pv::varString)
         RaiseInterpreterError(errc::MethodArgumentType, -1, name);
-      slots[i] = RawSlot(args.ArgValues[i], declared);
+      slots[i] = RawSlot(args.ArgValues[i], declared, texts);
     } else {
       if (!IsDirectArgumentType(declared)) RaiseInterpreterError(errc::MethodArgumentType, -1, name);
       slots[i] = ConvertedSlot(args.ArgValues[i], declared);
@@ -207,57 +220,10 @@ bool TScriptAdapter::CallDirectMethod(TScriptExpression* interpreter, std::strin
   return true;
 }
 
-namespace {
-
-bool InvokeAutomation(TAutomationObject& object, std::string_view identifier, int call_kind,
-                      const TScriptArgs& args, const Variant* new_value, Variant& value, bool want_result) {
-  std::vector<Variant> call_args;
-  call_args.reserve(static_cast<std::size_t>(args.ArgCount) + 1);
-  auto add = [&](const Variant& v) {
-    Variant arg;
-    if (!AutomationArgument(v, arg))
-      RaiseInterpreterError(errc::AutomationCallFailed, -1, std::string(identifier),
-                            "argument of type " + pv::VarTypeAsText(v.Type()) + " not supported");
-    call_args.push_back(std::move(arg));
-  };
-  for (std::int32_t i = 0; i < args.ArgCount && i < kScriptArgLimit; ++i) add(args.ArgValues[i]);
-  if (new_value != nullptr) add(*new_value);
-  value = Variant::Null();
-  Variant result;
-  try {
-    object.Invoke(identifier, call_kind, call_args, want_result ? &result : nullptr);
-  } catch (const EOleError& e) {
-    RaiseInterpreterError(errc::AutomationCallFailed, -1, std::string(identifier), e.what());
-  }
-  if (want_result) value = std::move(result);
-  return true;
-}
-
-}  // namespace
-
-bool TScriptAdapter::GetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
-                                         Variant& value, TScriptArgs& args) {
-  TAutomationObject* object = AutomationOfTarget(args.TargetObject);
-  if (object == nullptr) return false;
-  InvokeAutomation(*object, identifier, TAutomationObject::kMethodOrGet, args, nullptr, value,
-                   args.ValueWanted);
-  args.IndexDone = true;
-  return true;
-}
-
-bool TScriptAdapter::SetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
-                                         const Variant& value, TScriptArgs& args) {
-  TAutomationObject* object = AutomationOfTarget(args.TargetObject);
-  if (object == nullptr) return false;
-  Variant ignored;
-  InvokeAutomation(*object, identifier, TAutomationObject::kPropertyPut, args, &value, ignored, false);
-  return true;
-}
-
 bool TScriptAdapter::GetDefaultIndexedValue(TScriptExpression* interpreter, const Variant& indexed,
                                             Variant& value, TScriptArgs& args) {
   if (indexed.Type() != ObjectKindCode()) return false;
-  ScriptObject* object = ObjectOfValue(indexed);
+  ScriptObject* object = LiveObjectOfValue(indexed);
   if (object == nullptr) return false;
   for (const auto& e : default_indexed_getters_) {
     if (InheritsFrom(object->ClassInfo(), e->ClassRef)) {
@@ -273,7 +239,7 @@ bool TScriptAdapter::GetDefaultIndexedValue(TScriptExpression* interpreter, cons
 bool TScriptAdapter::SetDefaultIndexedValue(TScriptExpression* interpreter, const Variant& indexed,
                                             const Variant& value, TScriptArgs& args) {
   if (indexed.Type() != ObjectKindCode()) return false;
-  ScriptObject* object = ObjectOfValue(indexed);
+  ScriptObject* object = LiveObjectOfValue(indexed);
   if (object == nullptr) return false;
   for (const auto& e : default_indexed_setters_) {
     if (InheritsFrom(object->ClassInfo(), e->ClassRef)) {

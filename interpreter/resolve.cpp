@@ -6,8 +6,10 @@
 
 #include "interpreter/automation.h"
 #include "interpreter/error_table.h"
+#include "interpreter/library_calls.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_error.h"
+#include "interpreter/script_expression.h"
 #include "interpreter/script_records.h"
 #include "interpreter/type_names.h"
 #include "interpreter/value_cast.h"
@@ -56,6 +58,10 @@ Creator CreatorOf(std::string_view identifier) {
 
 void TScriptAdapter::BeforeEntryUse(TScriptExpression* interpreter, TScriptArgs& args, void* data) {}
 
+void TScriptAdapter::NoteOutsideReached(TScriptExpression* interpreter) {
+  if (interpreter != nullptr) interpreter->OutsideReached = true;
+}
+
 void TScriptAdapter::CheckArguments(TScriptArgs& args, std::int32_t declared_count,
                                     std::span<const VarType> declared_types) {
   if (declared_count == -1) return;
@@ -78,6 +84,7 @@ void TScriptAdapter::UseEntry(TScriptExpression* interpreter, std::string_view i
                               const TScriptAccessor& accessor, std::int32_t param_count,
                               std::span<const VarType> param_types, void* data, Variant& value,
                               TScriptArgs& args, bool announce) {
+  NoteOutsideReached(interpreter);
   args.ResolvedName.assign(identifier);
   if (announce) BeforeEntryUse(interpreter, args, data);
   CheckArguments(args, param_count, param_types);
@@ -96,7 +103,7 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
     if (has_target) {
       if (kind == RecordKindCode()) {
         TScriptRecHolder* holder = HolderOfTarget(args.TargetObject);
-        if (holder != nullptr && GetRecordMember(*holder, identifier, value, args)) {
+        if (holder != nullptr && GetRecordMember(interpreter, *holder, identifier, value, args)) {
           args.IndexDone = false;  // the caller indexes the field's value
           return true;
         }
@@ -111,7 +118,7 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
         if (GetAutomationMember(interpreter, identifier, value, args)) return true;
       }
     }
-    return GetCommonTail(identifier, value, args);
+    return GetCommonTail(interpreter, identifier, value, args);
   }
 
   if (has_target) {
@@ -123,19 +130,21 @@ bool TScriptAdapter::ResolveGet(TScriptExpression* interpreter, std::string_view
       found = GetInterfaceMember(interpreter, identifier, value, args);
     } else if (kind == RecordKindCode()) {
       TScriptRecHolder* holder = HolderOfTarget(args.TargetObject);
-      found = holder != nullptr && GetRecordMember(*holder, identifier, value, args);
+      found = holder != nullptr && GetRecordMember(interpreter, *holder, identifier, value, args);
     } else if (kind == pv::varDispatch) {
       found = GetAutomationMember(interpreter, identifier, value, args);
     }
-    return found || GetCommonTail(identifier, value, args);
+    return found || GetCommonTail(interpreter, identifier, value, args);
   }
 
-  return GetWithoutTarget(interpreter, identifier, value, args) || GetCommonTail(identifier, value, args);
+  return GetWithoutTarget(interpreter, identifier, value, args) ||
+         GetCommonTail(interpreter, identifier, value, args);
 }
 
 bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::string_view identifier,
                                       Variant& value, TScriptArgs& args) {
   if (const TScriptClass* c = class_references_.FindSorted(identifier)) {
+    NoteOutsideReached(interpreter);
     if (args.ArgCount == 0) {
       ClassToValue(c->ClassRef, value);
       return true;
@@ -157,6 +166,7 @@ bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::strin
   }
 
   if (const TScriptConst* c = constants_.FindSorted(identifier)) {
+    NoteOutsideReached(interpreter);
     BeforeEntryUse(interpreter, args, c->Data);
     value = c->Value;
     return true;
@@ -168,6 +178,7 @@ bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::strin
   }
 
   if (const TScriptExtFunction* f = external_functions_.FindFirst(identifier)) {
+    NoteOutsideReached(interpreter);
     args.ResolvedName.assign(identifier);
     BeforeEntryUse(interpreter, args, f->Data);
     CheckArguments(args, f->Desc.ParamCount, f->Desc.ParamTypes);
@@ -175,7 +186,7 @@ bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::strin
     return true;
   }
 
-  if (CallAutomationCreator(identifier, value, args)) return true;
+  if (CallAutomationCreator(interpreter, identifier, value, args)) return true;
 
   if (const VarType code = VarTypeOfTypeName(identifier); code != 0) {
     // A cast without an argument has nothing to cast.
@@ -186,14 +197,16 @@ bool TScriptAdapter::GetWithoutTarget(TScriptExpression* interpreter, std::strin
   return false;
 }
 
-bool TScriptAdapter::CallAutomationCreator(std::string_view identifier, Variant& value, TScriptArgs& args) {
+bool TScriptAdapter::CallAutomationCreator(TScriptExpression* interpreter, std::string_view identifier,
+                                           Variant& value, TScriptArgs& args) {
   const Creator creator = CreatorOf(identifier);
   if (creator == Creator::kNone) return false;
+  NoteOutsideReached(interpreter);
   static constexpr std::array<VarType, 1> kOneString = {pv::varString};
   CheckArguments(args, 1, kOneString);
   const std::string class_name = pv::ToString(args.ArgValues[0]);
   const AutomationRegistry& registry = AutomationClasses();
-  pv::Ref<TAutomationObject> object;
+  TDispatchRef object;
   switch (creator) {
     case Creator::kCreate:
       object = registry.Create(class_name);
@@ -215,7 +228,8 @@ bool TScriptAdapter::CallAutomationCreator(std::string_view identifier, Variant&
   return true;
 }
 
-bool TScriptAdapter::GetCommonTail(std::string_view identifier, Variant& value, TScriptArgs& args) {
+bool TScriptAdapter::GetCommonTail(TScriptExpression* interpreter, std::string_view identifier,
+                                   Variant& value, TScriptArgs& args) {
   if (source_variables_.GetVariableValue(identifier, value, args)) return true;
 
   if (args.TargetObject == nullptr || !IsObjectOrClass(args.TargetKind)) {
@@ -226,6 +240,7 @@ bool TScriptAdapter::GetCommonTail(std::string_view identifier, Variant& value, 
     }
   }
 
+  if (!get_handlers_.empty()) NoteOutsideReached(interpreter);
   for (const TScriptGetHandler& handler : get_handlers_) {
     bool done = false;
     handler(*this, identifier, value, args, done);
@@ -250,7 +265,7 @@ bool TScriptAdapter::ResolveSet(TScriptExpression* interpreter, std::string_view
       if (SetMember(interpreter, identifier, value, args)) return true;
     } else if (kind == RecordKindCode()) {
       TScriptRecHolder* holder = HolderOfTarget(args.TargetObject);
-      if (holder != nullptr && SetRecordMember(*holder, identifier, value, args)) return true;
+      if (holder != nullptr && SetRecordMember(interpreter, *holder, identifier, value, args)) return true;
     } else if (kind == pv::varDispatch) {
       const Variant copy = value;
       if (SetAutomationMember(interpreter, identifier, copy, args)) return true;
@@ -259,6 +274,7 @@ bool TScriptAdapter::ResolveSet(TScriptExpression* interpreter, std::string_view
 
   if (source_variables_.SetVariableValue(identifier, value, args)) return true;
 
+  if (!set_handlers_.empty()) NoteOutsideReached(interpreter);
   for (const TScriptSetHandler& handler : set_handlers_) {
     bool done = false;
     handler(*this, identifier, value, args, done);
@@ -269,23 +285,24 @@ bool TScriptAdapter::ResolveSet(TScriptExpression* interpreter, std::string_view
 
 // ---- Records ----
 
-bool TScriptAdapter::GetRecordMember(TScriptRecHolder& holder, std::string_view identifier, Variant& value,
-                                     TScriptArgs& args) {
+bool TScriptAdapter::GetRecordMember(TScriptExpression* interpreter, TScriptRecHolder& holder,
+                                     std::string_view identifier, Variant& value, TScriptArgs& args) {
   if (const TScriptRecField* field = holder.FindField(identifier)) {
     ReadRecordField(*field, holder.Data(), value);
     return true;
   }
   for (const auto& e : record_getters_) {
     if (e->RecordType && e->RecordType == holder.RecordType() && SameIdentifier(e->Identifier, identifier)) {
-      UseEntry(nullptr, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, value, args, false);
+      UseEntry(interpreter, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, value, args,
+               false);
       return true;
     }
   }
   return false;
 }
 
-bool TScriptAdapter::SetRecordMember(TScriptRecHolder& holder, std::string_view identifier,
-                                     const Variant& value, TScriptArgs& args) {
+bool TScriptAdapter::SetRecordMember(TScriptExpression* interpreter, TScriptRecHolder& holder,
+                                     std::string_view identifier, const Variant& value, TScriptArgs& args) {
   if (const TScriptRecField* field = holder.FindField(identifier)) {
     WriteRecordField(*field, holder.Data(), value);
     return true;
@@ -293,7 +310,7 @@ bool TScriptAdapter::SetRecordMember(TScriptRecHolder& holder, std::string_view 
   for (const auto& e : record_setters_) {
     if (e->RecordType && e->RecordType == holder.RecordType() && SameIdentifier(e->Identifier, identifier)) {
       Variant v = value;
-      UseEntry(nullptr, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, v, args, false);
+      UseEntry(interpreter, identifier, e->Accessor, e->ParamCount, e->ParamTypes, e->Data, v, args, false);
       return true;
     }
   }

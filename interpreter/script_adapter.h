@@ -202,13 +202,17 @@ class TScriptAdapter {
                                    Variant& value, TScriptArgs& args);
   virtual bool SetAutomationMember(TScriptExpression* interpreter, std::string_view identifier,
                                    const Variant& value, TScriptArgs& args);
-  // Whether an interface target provides the interface; no interface is known here.
+  // Whether an interface target provides the interface (script_interface.h).
   virtual bool SupportsInterface(void* target, const TGuid& interface_id);
 
-  bool GetRecordMember(TScriptRecHolder& holder, std::string_view identifier, Variant& value,
-                       TScriptArgs& args);
-  bool SetRecordMember(TScriptRecHolder& holder, std::string_view identifier, const Variant& value,
-                       TScriptArgs& args);
+  // Notes on the interpreter (when there is one) that its run reached something beyond its own
+  // text: what a host registered, a library, an automation object, a host object.
+  static void NoteOutsideReached(TScriptExpression* interpreter);
+
+  bool GetRecordMember(TScriptExpression* interpreter, TScriptRecHolder& holder, std::string_view identifier,
+                       Variant& value, TScriptArgs& args);
+  bool SetRecordMember(TScriptExpression* interpreter, TScriptRecHolder& holder, std::string_view identifier,
+                       const Variant& value, TScriptArgs& args);
 
  private:
   // Sets ResolvedName, announces the entry, checks the arguments and calls the accessor.
@@ -217,8 +221,10 @@ class TScriptAdapter {
                 TScriptArgs& args, bool announce = true);
   bool GetWithoutTarget(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
                         TScriptArgs& args);
-  bool GetCommonTail(std::string_view identifier, Variant& value, TScriptArgs& args);
-  bool CallAutomationCreator(std::string_view identifier, Variant& value, TScriptArgs& args);
+  bool GetCommonTail(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
+                     TScriptArgs& args);
+  bool CallAutomationCreator(TScriptExpression* interpreter, std::string_view identifier, Variant& value,
+                             TScriptArgs& args);
   void EnsureSorted() {
     if (!sorted_) SortEntries();
   }

@@ -39,11 +39,12 @@ struct TScriptArgs {
   bool AssignmentSource = false;
   // The value left of ".": its payload as a pointer (nullptr for a plain identifier) and its type
   // code. For the record kind and for automation objects the payload is the value's
-  // platform::variant::SharedPayload; for the object kind a ScriptObject; for the class kind a
-  // ScriptClassInfo (script_object.h).
+  // platform::variant::SharedPayload; for the object kind the live ScriptObject its handle names;
+  // for the class kind a ScriptClassInfo (script_object.h).
   void* TargetObject = nullptr;
   std::uint16_t TargetKind = 0;
-  // Holds an automation object or interface that is the target of an assignment.
+  // The value whose member an assignment stores into: an automation object or interface kept
+  // alive, or an object value by which the object is found again after the right side ran.
   platform::variant::Variant TargetHolder;
   // The arguments were written between "[" and "]".
   bool Bracketed = false;

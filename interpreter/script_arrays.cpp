@@ -123,7 +123,7 @@ pv::Ref<TScriptArrayRec> CreateArrayInstance(std::int32_t dim_count, const TArra
       // A reference is a full pointer here, whatever the nominal element size says.
       a->ElemSize = TypeSize(static_cast<VarType>(elem_type));
       CheckStorage(count, sizeof(ScriptObject*));
-      a->Objects.assign(static_cast<std::size_t>(count), nullptr);
+      a->Objects.assign(static_cast<std::size_t>(count), 0);
       break;
     case Storage::kBlock:
       a->ElemSize = TypeSize(static_cast<VarType>(elem_type));
@@ -157,7 +157,7 @@ void GetArrayElement(std::span<const std::int32_t> indexes, const TScriptArrayRe
       value = Variant::FromString(a.Strings[n]);
       return;
     case Storage::kObjects:
-      ObjectToValue(a.Objects[n], value);
+      value = Variant::FromCustomWord(ObjectKindCode(), a.Objects[n]);
       return;
     case Storage::kBlock:
       break;
@@ -198,14 +198,14 @@ void SetArrayElement(std::span<const std::int32_t> indexes, const Variant& value
     case Storage::kObjects: {
       // Only an object value, nil or no value can become an element: any other payload read as an
       // object reference would point anywhere.
-      ScriptObject* object = nullptr;
+      std::uint64_t handle = 0;
       if (value.Type() == ObjectKindCode()) {
-        object = ObjectOfValue(value);
+        handle = value.PayloadWord();
       } else if (!(value.IsEmpty() || value.IsNull() ||
                    (value.Type() == PointerKindCode() && PointerOfValue(value) == nullptr))) {
         throw pv::TypeCastError(value.Type(), ObjectKindCode());
       }
-      a.Objects[n] = object;
+      a.Objects[n] = handle;
       return;
     }
     case Storage::kBlock:

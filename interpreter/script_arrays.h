@@ -32,11 +32,11 @@ class TScriptArrayRec final : public platform::variant::SharedPayload {
   std::int32_t ElemSize = 0;  // bytes per element; 0 for String elements and kinds without storage
   std::int32_t ElemCount = 0;
 
-  // Storage by element kind: whole values (code 0), texts (String), object references (object
-  // kind), or raw bytes (the numeric codes).
+  // Storage by element kind: whole values (code 0), texts (String), object handles (object kind,
+  // object_handles.h), or raw bytes (the numeric codes).
   std::vector<Variant> Values;
   std::vector<std::string> Strings;
-  std::vector<ScriptObject*> Objects;
+  std::vector<std::uint64_t> Objects;
   std::unique_ptr<std::byte[]> Block;
 };
 

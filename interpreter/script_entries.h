@@ -15,6 +15,7 @@
 #include "interpreter/function_desc.h"
 #include "interpreter/script_args.h"
 #include "interpreter/script_identifier.h"
+#include "interpreter/script_interface.h"
 #include "interpreter/script_object.h"
 #include "interpreter/script_var.h"
 
@@ -41,15 +42,6 @@ using TScriptGetHandler = std::function<void(TScriptAdapter& sender, std::string
                                              Variant& value, TScriptArgs& args, bool& done)>;
 using TScriptSetHandler = std::function<void(TScriptAdapter& sender, std::string_view identifier,
                                              const Variant& value, TScriptArgs& args, bool& done)>;
-
-// 16-byte interface identifier.
-using TGuid = std::array<std::uint8_t, 16>;
-
-// A method reference: code and the instance it runs on.
-struct TMethodRef {
-  void* Code = nullptr;
-  ScriptObject* Data = nullptr;
-};
 
 // Makes the instance that carries a script event handler: owning interpreter, the object whose
 // event it serves, then unit, function and property names. The host decides who frees it.

@@ -78,7 +78,9 @@ void TScriptExpression::InitRun() {
   OwnAdapter->ClearRegisteredEntries();
   RecordedError.Clear();
   member_owner_ = nullptr;
+  statement_identifier_ = false;
   assignment_target_owner_.Clear();
+  OutsideReached = false;
 }
 
 void TScriptExpression::RunSource() {
@@ -201,7 +203,10 @@ bool TScriptExpression::GetIdentifierValue(const std::string& identifier, Varian
     AttachError(e, {});
     throw;
   }
-  if (!found && OnGetValue) OnGetValue(*this, identifier, value, args, found);
+  if (!found && OnGetValue) {
+    OutsideReached = true;
+    OnGetValue(*this, identifier, value, args, found);
+  }
   return found;
 }
 
@@ -216,7 +221,10 @@ bool TScriptExpression::SetIdentifierValue(const std::string& identifier, const 
     e.Position = TokenStartPosition();
     throw;
   }
-  if (!found && OnSetValue) OnSetValue(*this, identifier, value, args, found);
+  if (!found && OnSetValue) {
+    OutsideReached = true;
+    OnSetValue(*this, identifier, value, args, found);
+  }
   return found;
 }
 

@@ -99,6 +99,10 @@ class TScriptExpression {
   Variant ResultValue;
   // The current text has been compiled (the unit layer sets it; SetSourceText leaves it alone).
   bool IsCompiled = false;
+  // Since InitRun, the interpreter reached something beyond its own text whose answer may change
+  // from one run to the next: what a host registered or answers (OnGetValue, OnSetValue), a
+  // library, an automation object, a host object, a used unit's text, a script form.
+  bool OutsideReached = false;
   TScriptGetValue OnGetValue;
   TScriptSetValue OnSetValue;
   // Copy of the last error located on this interpreter.
@@ -155,6 +159,9 @@ class TScriptExpression {
   TScriptAdapter* GlobalAdapterRef = nullptr;
 
   TScriptParser lexer_;
+  // The next EvaluateIdentifier evaluates an identifier that is a statement of its own, whose value
+  // is used only when an operator, ")", "," or "." follows it.
+  bool statement_identifier_ = false;
   // The value whose member was the target of the last assignment met by EvaluateIdentifier; the
   // assignment statement takes it over so the target stays alive until the value is stored.
   Variant assignment_target_owner_;

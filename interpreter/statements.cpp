@@ -106,6 +106,7 @@ void TScriptFunction::ExecuteIdentifierStatement() {
   if (CurrentKind != Colon) {
     PushBackToken();
     CurrentArgs->AssignmentSource = false;
+    statement_identifier_ = true;
     EvaluateIdentifier(nullptr, 0, ResultValue);
     target_owner = std::move(assignment_target_owner_);
     name = TokenValueText();
@@ -139,6 +140,12 @@ void TScriptFunction::AssignToIdentifier(const std::string& name) {
   }
   CurrentArgs = target;
   arg_blocks_.Release(source);
+  // The right side may have freed the object whose member is assigned.
+  if (target->TargetKind == ObjectKindCode() && target->TargetHolder.Type() == ObjectKindCode()) {
+    target->TargetObject = ObjectOfValue(target->TargetHolder);
+    if (target->TargetObject == nullptr)
+      RaiseInterpreterError(errc::RecordObjectOrClassRequired, TokenStartPosition());
+  }
 
   if (!target->Bracketed) {
     if (!SetIdentifierValue(name, ResultValue, *target))

@@ -125,6 +125,8 @@ void TScriptUnit::ParseUsesClause(std::string& used_units) {
 
 void TScriptUnit::LoadUsedUnit(const std::string& unit_name) {
   if (OwnAdapter->IsUnitKnown(unit_name)) return;
+  // The unit's text comes from a file or from the host.
+  OutsideReached = true;
   // The unit being compiled is known from now on, so that a unit which uses it back finds it.
   OwnAdapter->RegisterSourceUnit(CurrentUnitName, {}, {});
   const std::string saved_unit = CurrentUnitName;

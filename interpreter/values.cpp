@@ -3,6 +3,7 @@
 #include <string>
 
 #include "interpreter/error_table.h"
+#include "interpreter/object_handles.h"
 #include "interpreter/script_error.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
@@ -116,7 +117,22 @@ void RaiseNotImplemented(std::string_view text) {
 }
 
 void ObjectToValue(ScriptObject* object, Variant& value) {
-  value = Variant::FromCustomWord(ObjectKindCode(), reinterpret_cast<std::uintptr_t>(object));
+  value = Variant::FromCustomWord(ObjectKindCode(), HandleOfObject(object));
+}
+
+ScriptObject* ObjectOfValue(const Variant& value) {
+  return ObjectOfHandle(value.PayloadWord());
+}
+
+bool IsFreedObjectValue(const Variant& value) {
+  return value.Type() == ObjectKindCode() && value.PayloadWord() != 0 && ObjectOfValue(value) == nullptr;
+}
+
+ScriptObject* LiveObjectOfValue(const Variant& value) {
+  ScriptObject* object = ObjectOfValue(value);
+  if (object == nullptr && value.PayloadWord() != 0)
+    RaiseInterpreterError(errc::RecordObjectOrClassRequired, -1);
+  return object;
 }
 
 void ClassToValue(const ScriptClassInfo* class_ref, Variant& value) {

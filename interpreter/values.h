@@ -75,10 +75,15 @@ void ObjectToValue(ScriptObject* object, Variant& value);
 void ClassToValue(const ScriptClassInfo* class_ref, Variant& value);
 void PointerToValue(const void* pointer, Variant& value);
 void SetToValue(std::uint32_t mask, Variant& value);
-// The payload word, unchecked: callers test the type code first.
-inline ScriptObject* ObjectOfValue(const Variant& value) {
-  return reinterpret_cast<ScriptObject*>(value.PayloadWord());
-}
+// The live object of an object value; null for nil and for an object that was freed. Callers test
+// the type code first.
+ScriptObject* ObjectOfValue(const Variant& value);
+// An object value whose object was freed.
+bool IsFreedObjectValue(const Variant& value);
+// The object of an object value; error 109 ("Record, object or class type required") when it was
+// freed, null for nil.
+ScriptObject* LiveObjectOfValue(const Variant& value);
+// The payload words: for the class and pointer kinds the address itself, unchecked.
 inline const ScriptClassInfo* ClassOfValue(const Variant& value) {
   return reinterpret_cast<const ScriptClassInfo*>(value.PayloadWord());
 }

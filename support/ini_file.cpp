@@ -71,4 +71,18 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
   return defaultValue;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::readSection(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> keys;
+  int first = -1;
+  for (const Entry& e : entries_) {
+    if (!platform::text::SameIgnoringCase(e.section, section)) continue;
+    if (first < 0) first = e.sectionNumber;
+    if (e.sectionNumber != first) break;
+    bool seen = false;
+    for (const auto& k : keys) seen = seen || platform::text::SameIgnoringCase(k.first, e.key);
+    if (!seen) keys.emplace_back(e.key, e.value);
+  }
+  return keys;
+}
+
 }  // namespace support

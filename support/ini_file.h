@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -18,6 +19,8 @@ class IniFile {
 
   std::string readString(std::string_view section, std::string_view key,
                          const std::string& defaultValue) const;
+  // The keys of the section with their values, in the file's order (the first key of a name).
+  std::vector<std::pair<std::string, std::string>> readSection(std::string_view section) const;
 
  private:
   IniFile() = default;

@@ -5,6 +5,7 @@
 #include "configurator/rules/formula_text.h"
 #include "configurator/rules/run_log.h"
 #include "configurator/rules/sql_params.h"
+#include "configurator/rules/update_executor.h"
 #include "configurator/rules/update_text.h"
 #include "interpreter/user_break.h"
 #include "support/event_log.h"
@@ -81,6 +82,7 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
                             const std::string& upMestre, const std::string& upItem, const char* keyField,
                             bool logBeforeExecute) {
   RunLog log;
+  UpdateExecutor updates(dbxDB_, preparedUpdates_);
   // Runs one statement; a refusal is logged after the statement's line, with the server's words,
   // and ends the update.
   auto run = [&](const std::string& statement, bool logFirst) {
@@ -92,7 +94,7 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
     }
     if (logFirst) log.add(statement);
     try {
-      dbxDB_.execute(statement);
+      updates.execute(statement);
     } catch (const platform::db::DatabaseError& error) {
       if (!logFirst) log.add(statement);
       log.add(std::string("ERRO do servidor: ") + error.what());
@@ -131,6 +133,8 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
     noteFailures(position);
     run(statement, logBeforeExecute);
   }
+  updateCounters_.prepared += updates.counters().prepared;
+  updateCounters_.literal += updates.counters().literal;
   return log;
 }
 

@@ -10,6 +10,7 @@
 #include "configurator/rules/rule_engine.h"
 #include "configurator/rules/rule_set.h"
 #include "configurator/rules/run_log.h"
+#include "configurator/rules/update_executor.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 #include "platform/ui/grid_columns.h"
@@ -89,6 +90,12 @@ class EditorCore : public support::LoggedComponent {
   RunLog AtualizaOS(const std::string& numero);
   RunLog AtualizaExpedicao(const std::string& numero);
 
+  // Update texts that differ only in their values run as one prepared statement (on by default;
+  // off sends every text as written). Nothing that can be seen changes either way.
+  void setPreparedUpdates(bool on) { preparedUpdates_ = on; }
+  // How the update statements of this core went to the server so far.
+  const UpdateCounters& updateCounters() const { return updateCounters_; }
+
  private:
   RunLog atualiza(const std::string& numero, platform::dataset::ClientDataSet& master,
                   platform::dataset::ClientDataSet& items, const std::string& upMestre,
@@ -108,6 +115,8 @@ class EditorCore : public support::LoggedComponent {
   std::unique_ptr<RuleEngine> engine_;
   platform::ui::GridColumns grTotais_;
   bool regrasTravadas_ = false;
+  bool preparedUpdates_ = true;
+  UpdateCounters updateCounters_;
 };
 
 }  // namespace configurator

@@ -45,15 +45,6 @@ std::int64_t addMoney(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-bool TextoAutocontido(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (const char* word : {"uses", "external", "oleobject"})
-    if (lower.find(word) != std::string::npos) return false;
-  return true;
-}
-
 RuleEngine::RuleEngine(ClientDataSet& cdsDecisoes, ClientDataSet& cdsTotais, ClientDataSet& cdsSimuFormItens,
                        const support::LoggedComponent& form, EngineOptions options)
     : cdsDecisoes_(cdsDecisoes),
@@ -133,7 +124,7 @@ void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
   FInterpretador->SetSourceText(text);
   FInterpretador->CompileUnit();
   ++counters_.decisionsCompiled;
-  if (options_.cache && TextoAutocontido(text)) pendingKey_ = condition;
+  if (options_.cache) pendingKey_ = condition;
   setUltimaDecisao(std::move(condition));
 }
 
@@ -166,10 +157,10 @@ bool RuleEngine::ExecutaDecisao() {
       outcome.errorClass = support::ErroDe(error).className;
       outcome.message = error.what();
     }
-    if (pendingKey_) {
-      decisions_.emplace(std::move(*pendingKey_), outcome);
-      pendingKey_.reset();
-    }
+    // An outcome is kept only when the text alone decided it: a text that reached anything else
+    // (a host's registration, a library, an automation object, a file) is run every time.
+    if (pendingKey_ && !FInterpretador->OutsideReached) decisions_.emplace(std::move(*pendingKey_), outcome);
+    pendingKey_.reset();
   }
   if (outcome.failed) {
     FInterpretador->SetSourceText("");
@@ -215,7 +206,7 @@ void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet
         program->RunSource();
         ++counters_.formulasRun;
         result = program->ResultValue;
-        if (options_.cache && TextoAutocontido(unit)) formulas_.emplace(last, result);
+        if (options_.cache && !program->OutsideReached) formulas_.emplace(last, result);
       }
       target.edit();
       const std::int64_t value = platform::variant::ToCurrency(result).Scaled();

@@ -30,8 +30,9 @@ namespace configurator {
 
 struct EngineOptions {
   // Keeps what a text gave the first time (a decision's outcome, a formula's value) and gives it
-  // again for the same text instead of compiling and running it anew. Texts that could reach
-  // outside the unit (used units, external functions, automation objects) are always run.
+  // again for the same text instead of compiling and running it anew. A text whose run reached
+  // anything beyond the text (what a host registered or answers, a library, an automation object,
+  // a host object, a used unit's file, a script form) is run every time.
   bool cache = true;
 };
 
@@ -134,8 +135,5 @@ class RuleEngine {
   const DecisionOutcome* pendingOutcome_ = nullptr;
   std::optional<std::string> pendingKey_;
 };
-
-// True when a unit text stays within itself, so that the same text always gives the same result.
-bool TextoAutocontido(std::string_view text);
 
 }  // namespace configurator

@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Adds the time since the last call to one of the parts.
+// Adds the time since the last call to one of the parts, and the statements of each pass.
 class Stopwatch {
  public:
   explicit Stopwatch(TagRunTimings* timings) : timings_(timings), start_(Clock::now()), last_(start_) {}
@@ -29,6 +29,11 @@ class Stopwatch {
     const auto now = Clock::now();
     if (timings_ != nullptr) timings_->*part += std::chrono::duration<double>(now - last_).count();
     last_ = now;
+  }
+  void count(const UpdateCounters& statements) {
+    if (timings_ == nullptr) return;
+    timings_->statements.prepared += statements.prepared;
+    timings_->statements.literal += statements.literal;
   }
   void finish() {
     if (timings_ != nullptr) timings_->total += std::chrono::duration<double>(Clock::now() - start_).count();
@@ -141,6 +146,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
     if (options.onStage) options.onStage(s);
   };
   auto prepare = [&](EditorCore& core) {
+    core.setPreparedUpdates(options.preparedUpdates);
     if (options.prompts != nullptr) core.setPrompts(*options.prompts);
   };
 
@@ -172,6 +178,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
         logs.add(product.AtualizaExpedicao(n));
         watch.lap(&TagRunTimings::update);
       }
+      watch.count(product.updateCounters());
     }
     if (orderExists &&
         support::ExisteRegistro(
@@ -187,6 +194,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       beginUpdates();
       logs.add(services.AtualizaOS(n));
       watch.lap(&TagRunTimings::update);
+      watch.count(services.updateCounters());
     }
     if (started) {
       logs.write();

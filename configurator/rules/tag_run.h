@@ -14,6 +14,7 @@
 
 #include "configurator/rules/prompts.h"
 #include "configurator/rules/rule_engine.h"
+#include "configurator/rules/update_executor.h"
 #include "platform/db/connection.h"
 
 namespace configurator {
@@ -24,6 +25,7 @@ struct TagRunTimings {
   double calculate = 0;  // the rule engine
   double update = 0;     // update statements, run logs and the commit
   double total = 0;
+  UpdateCounters statements;  // how the update statements went to the server
 };
 
 // What a run has to tell its host besides success or failure, filled also when the run fails.
@@ -43,6 +45,7 @@ struct TagRunOptions {
   std::string pasta;  // program folder ending with "/"; empty: the executable's
   EngineOptions engine;
   Prompts* prompts = nullptr;  // who answers the cores' prompts; null: the boxes of platform/ui
+  bool preparedUpdates = true;  // see EditorCore::setPreparedUpdates
   TagRunTimings* timings = nullptr;
   TagRunReport* report = nullptr;
   std::function<void(TagRunStage)> onStage;

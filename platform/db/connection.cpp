@@ -19,4 +19,8 @@ const Field& Query::fieldByName(std::string_view name) const {
   throw FieldNotFound(name);
 }
 
+std::unique_ptr<ShapeStatement> Connection::prepareShape(const StatementShape&) {
+  return nullptr;
+}
+
 }  // namespace platform::db

@@ -52,6 +52,20 @@ using Decimal = platform::text::Decimal;
 // A parameter bound to a '?' marker of a prepared statement.
 using Param = std::variant<std::monostate, std::int64_t, double, std::string, Decimal>;
 
+struct Literal;
+struct StatementShape;
+
+// A statement shape (statement_shape.h) prepared once to run the texts of that shape.
+class ShapeStatement {
+ public:
+  virtual ~ShapeStatement() = default;
+  // Runs the statement with the literals of one text of this shape bound, in the connection's
+  // transaction (or one of its own, committed at once, when none is active). Returns false, having
+  // run nothing, when a value could be read otherwise than the server reads it written in the text;
+  // throws DatabaseError when the server refuses the statement.
+  virtual bool execute(const std::vector<Literal>& literals) = 0;
+};
+
 // One column of the current row of a Query.
 class Field {
  public:
@@ -106,6 +120,12 @@ class Connection {
 
   // Runs a statement that yields no rows, directly, without preparing it.
   virtual void execute(const std::string& sql) = 0;
+
+  // Prepares a statement shape so that its texts run with their literal values bound and the
+  // server doing exactly what it does with each text. Null when the driver cannot promise that for
+  // this shape (the texts then go through execute()); throws DatabaseError when the shape does not
+  // prepare. A driver that prepares nothing keeps this default.
+  virtual std::unique_ptr<ShapeStatement> prepareShape(const StatementShape& shape);
 
   // Without an explicit transaction every statement commits on its own.
   virtual void startTransaction() = 0;

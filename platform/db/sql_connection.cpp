@@ -84,6 +84,11 @@ std::unique_ptr<Query> SqlConnection::openQuery(const std::string& sql, const st
 void SqlConnection::execute(const std::string& sql) {
   real().execute(sql);
 }
+
+std::unique_ptr<ShapeStatement> SqlConnection::prepareShape(const StatementShape& shape) {
+  return real().prepareShape(shape);
+}
+
 void SqlConnection::startTransaction() {
   real().startTransaction();
 }

@@ -43,6 +43,7 @@ class SqlConnection : public Connection {
   bool connected() const override;
   std::unique_ptr<Query> openQuery(const std::string& sql, const std::vector<Param>& params = {}) override;
   void execute(const std::string& sql) override;
+  std::unique_ptr<ShapeStatement> prepareShape(const StatementShape& shape) override;
   void startTransaction() override;
   void commit() override;
   void rollback() override;

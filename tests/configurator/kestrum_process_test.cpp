@@ -348,3 +348,36 @@ TEST_F(KestrumProcess, NoStoredRuleSetSaysSo) {
     EXPECT_EQ(r.err.find("Parameter 'cod' not found"), std::string::npos) << r.err;
   }
 }
+
+TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
+  Rules rules;
+  rules.expressoes = {{0, 2, "VALORICMS",
+                       "Conta; end; function Conta: integer; external 'testlib' name 'next_count'; "
+                       "function Resto: Currency; begin result := 0; "}};
+  rules.upItem =
+      "update ositenspro set valoricms = :VALORICMS where codos = :CDOS and numitem = :NUMITEM "
+      "/*<LISTA>*/\r\n:VALORICMS\r\n/*</LISTA>*/";
+  storeRules(db, rules);
+  const std::string settings = readFile(folder.path() + "tarmelinconf.ini");
+  unsetenv("KESTRUM_FFI_COUNT");
+
+  // Not in the settings: never loaded, the formula fails and nothing is written.
+  ProcessResult r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error loading library 'testlib'"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and valoricms is not null"), "0");
+
+  // Allowed by its absolute path: called for each item.
+  writeFile(folder.path() + "tarmelinconf.ini",
+            settings + "[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 1"), "1");
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 2"), "2");
+
+  // A path that would be searched for stops the start.
+  writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=libtest.so\r\n");
+  r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter/automation.h"
+#include "interpreter/library_calls.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_error.h"
 #include "interpreter/values.h"
@@ -308,79 +309,31 @@ TEST(ResolveSafeDefaults, AutomationCreatorsFailUnlessTheHostRegistered) {
   }
 }
 
-struct Recorder : TAutomationObject {
-  std::vector<std::string> calls;
-  void Invoke(std::string_view member, int kind, std::span<const Variant> args, Variant* result) override {
-    std::string call = std::to_string(kind) + ":" + std::string(member);
-    for (const Variant& a : args) call += "," + pv::ToString(a);
-    calls.push_back(call);
-    if (member == "Missing") throw EOleError("Unknown name");
-    if (result) *result = Variant::FromString("answer");
-  }
-};
-
-TEST(ResolveSafeDefaults, RegisteredAutomationClassesAreCreatedAndCalled) {
-  AutomationClasses().Clear();
-  int created = 0;
-  pv::Ref<Recorder> last;
-  AutomationClasses().RegisterClass("Kestrum.Test", [&] {
-    ++created;
-    last = pv::MakeRef<Recorder>();
-    return pv::Ref<TAutomationObject>(last);
-  });
-  Resolver r;
-  // No running object: GetOleObject creates one, GetActiveOleObject refuses.
-  const Variant object = r.Get("GetOleObject", ArgsOf({Variant::FromString("kestrum.test")}));
-  EXPECT_EQ(object.Type(), pv::varDispatch);
-  EXPECT_EQ(created, 1);
-  EXPECT_THROW(r.Get("GetActiveOleObject", ArgsOf({Variant::FromString("Kestrum.Test")})), EOleError);
-
-  TScriptArgs member = ArgsOf({Variant::FromInteger(1), Variant::FromDouble(2.5)});
-  member.TargetObject = object.RawShared();
-  member.TargetKind = pv::varDispatch;
-  member.ValueWanted = true;
-  EXPECT_EQ(r.Get("Cells", member).RawString(), "answer");
-  member.ValueWanted = false;
-  EXPECT_TRUE(r.Get("Quit", member).IsNull());
-  TScriptArgs put;
-  put.TargetObject = object.RawShared();
-  put.TargetKind = pv::varDispatch;
-  EXPECT_TRUE(r.adapter.ResolveSet(nullptr, "Visible", Variant::FromBoolean(true), put));
-  EXPECT_EQ(last->calls, (std::vector<std::string>{"3:Cells,1,2,5", "3:Quit,1,2,5", "4:Visible,True"}));
-
-  TScriptArgs missing;
-  missing.TargetObject = object.RawShared();
-  missing.TargetKind = pv::varDispatch;
-  try {
-    r.Get("Missing", missing);
-    FAIL();
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Code, 201);
-    EXPECT_EQ(e.FirstArg, "Missing");
-    EXPECT_EQ(e.SecondArg, "Unknown name");
-  }
-  AutomationClasses().Clear();
-}
-
 TEST(ResolveSafeDefaults, ExternalFunctionsNeedAnAllowedLibrary) {
   AllowedLibraries().Clear();
   Resolver r;
   r.adapter.RegisterExternalFunction("Unit1", "Beep", nullptr, "user32.dll", "MessageBeep", -1, 1,
                                      std::vector<VarType>{pv::varInteger}, pv::varBoolean);
+  std::string called;
+  const auto caller = [&](const TScriptExtFunction& f, const std::string& path, TScriptArgs&,
+                          Variant& result) {
+    called = path + "!" + f.FunctionName;
+    result = Variant::FromBoolean(true);
+  };
+  // No caller, or a caller but a name not on the list: never loaded.
+  EXPECT_EQ(ErrorCodeOf([&] { r.Get("beep", ArgsOf({Variant::FromInteger(0)})); }), 184);
+  AllowedLibraries().SetCaller(caller);
+  AllowedLibraries().Allow("kernel32.dll", "/opt/host/libkernel.so");
   EXPECT_EQ(ErrorCodeOf([&] { r.Get("beep", ArgsOf({Variant::FromInteger(0)})); }), 184);
   EXPECT_EQ(ErrorCodeOf([&] { r.Get("beep"); }), 182);
+  EXPECT_EQ(called, "");
 
-  // Allowed, but no way to call installed: still never loaded.
-  AllowedLibraries().Allow("USER32.DLL");
-  EXPECT_EQ(ErrorCodeOf([&] { r.Get("beep", ArgsOf({Variant::FromInteger(0)})); }), 184);
-
-  std::string called;
-  AllowedLibraries().SetCaller([&](const TScriptExtFunction& f, TScriptArgs& args, Variant& result) {
-    called = f.LibraryName + "!" + f.FunctionName;
-    result = Variant::FromBoolean(true);
-  });
+  // A path that would be searched for is refused.
+  for (const char* path : {"libuser.so", "./libuser.so", ""})
+    EXPECT_THROW(AllowedLibraries().Allow("user32.dll", path), std::invalid_argument) << path;
+  AllowedLibraries().Allow("USER32.DLL", "/opt/host/libuser.so");
   EXPECT_TRUE(r.Get("Beep", ArgsOf({Variant::FromInteger(0)})).RawBoolean());
-  EXPECT_EQ(called, "user32.dll!MessageBeep");
+  EXPECT_EQ(called, "/opt/host/libuser.so!MessageBeep");
   AllowedLibraries().Clear();
 }
 

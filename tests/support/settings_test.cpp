@@ -117,6 +117,9 @@ TEST(IniFile, WindowsRules) {
   EXPECT_EQ(ini.readString("dados", "vazio", "-"), "");
   EXPECT_EQ(ini.readString("outra", "caminho", "-"), "outro");
   EXPECT_EQ(ini.readString("nenhuma", "host", "-"), "-");
+  using Keys = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ini.readSection("Dados"), (Keys{{"Host", "servidor"}, {"caminho", "/a b/"}, {"vazio", ""}}));
+  EXPECT_EQ(ini.readSection("nenhuma"), Keys{});
 }
 
 }  // namespace

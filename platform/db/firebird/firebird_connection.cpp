@@ -1,6 +1,7 @@
 #include "platform/db/firebird/firebird_connection.h"
 
 #include "platform/db/firebird/firebird_session.h"
+#include "platform/db/firebird/firebird_shape.h"
 #include "platform/db/firebird/firebird_values.h"
 
 namespace platform::db {
@@ -149,25 +150,25 @@ std::unique_ptr<Query> FirebirdConnection::openQuery(const std::string& sql,
 
 void FirebirdConnection::execute(const std::string& sql) {
   if (!session_) throw DatabaseError("Database is not connected");
-  session_->requireAttached();
-  const bool own = session_->explicitTransaction == 0;
-  isc_tr_handle tr = own ? session_->startOwnTransaction() : session_->explicitTransaction;
-  ISC_STATUS_ARRAY st;
-  isc_dsql_execute_immediate(st, session_->db(), &tr, 0, sql.c_str(),
-                             static_cast<unsigned short>(session_->dialect()), nullptr);
-  if (st[0] == 1 && st[1] != 0) {
-    std::string text = firebird::statusText(st);
-    if (own) Session::rollbackQuietly(tr);
-    throw DatabaseError(text);
+  session_->inTransaction([&](isc_tr_handle* tr) {
+    ISC_STATUS_ARRAY st;
+    isc_dsql_execute_immediate(st, session_->db(), tr, 0, sql.c_str(),
+                               static_cast<unsigned short>(session_->dialect()), nullptr);
+    firebird::check(st);
+  });
+}
+
+std::unique_ptr<ShapeStatement> FirebirdConnection::prepareShape(const StatementShape& shape) {
+  if (!session_) throw DatabaseError("Database is not connected");
+  bool strings = false;
+  for (const Literal& literal : shape.literals) strings = strings || literal.kind == Literal::Kind::String;
+  if (strings && attachmentCharset_ < 0) {
+    auto query = openQuery(
+        "select mon$character_set_id from mon$attachments where mon$attachment_id = current_connection");
+    if (query->eof()) return nullptr;
+    attachmentCharset_ = static_cast<int>(query->field(0).asInteger());
   }
-  if (own) {
-    try {
-      Session::commit(tr);
-    } catch (...) {
-      Session::rollbackQuietly(tr);
-      throw;
-    }
-  }
+  return firebird::prepareShape(session_, shape, attachmentCharset_);
 }
 
 void FirebirdConnection::startTransaction() {

@@ -30,6 +30,8 @@ class FirebirdConnection : public Connection {
   bool connected() const override;
   std::unique_ptr<Query> openQuery(const std::string& sql, const std::vector<Param>& params = {}) override;
   void execute(const std::string& sql) override;
+  // Shapes of UPDATE statements in dialect 3 (see firebird_shape.h).
+  std::unique_ptr<ShapeStatement> prepareShape(const StatementShape& shape) override;
   void startTransaction() override;
   void commit() override;
   void rollback() override;
@@ -43,6 +45,7 @@ class FirebirdConnection : public Connection {
 
  private:
   std::shared_ptr<firebird::Session> session_;
+  int attachmentCharset_ = -1;  // the character set id of the connection, once asked
 };
 
 // The name to attach for a "DataBase=" value of the form host + ":" + path: an empty host means

@@ -87,6 +87,26 @@ class Session {
   static void commit(isc_tr_handle& tr);
   static void rollbackQuietly(isc_tr_handle& tr);
 
+  // Runs `work(tr)` in the explicit transaction, or in one of its own that commits after it (and
+  // is rolled back when the work or the commit fails).
+  template <typename Work>
+  void inTransaction(Work&& work) {
+    requireAttached();
+    if (explicitTransaction) {
+      isc_tr_handle tr = explicitTransaction;
+      work(&tr);
+      return;
+    }
+    isc_tr_handle tr = startOwnTransaction();
+    try {
+      work(&tr);
+      commit(tr);
+    } catch (...) {
+      rollbackQuietly(tr);
+      throw;
+    }
+  }
+
   // The explicit transaction, when one is active; its generation changes every time one ends.
   isc_tr_handle explicitTransaction = 0;
   unsigned transactionGeneration = 0;

@@ -1,0 +1,183 @@
+#include "interpreter/ffi/library_caller.h"
+
+#include <dlfcn.h>
+#include <ffi.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "interpreter/error_table.h"
+#include "interpreter/library_calls.h"
+#include "interpreter/script_entries.h"
+#include "interpreter/script_error.h"
+#include "platform/variant/conversion.h"
+#include "platform/variant/var_types.h"
+
+namespace interpreter::ffi {
+
+namespace pv = platform::variant;
+using pv::Variant;
+using pv::VarType;
+
+namespace {
+
+// One argument ready for the call: its type for libffi and the storage its value lives in. A var
+// argument points at `number`, which is written back after the call.
+struct Slot {
+  ffi_type* type = nullptr;
+  VarType declared = 0;
+  bool by_reference = false;
+  std::int16_t small = 0;
+  std::int32_t number = 0;
+  std::string text;
+  const char* text_address = nullptr;
+  void* address = nullptr;
+  void* value = nullptr;  // what libffi reads: the address of the storage
+};
+
+[[noreturn]] void RaiseComponentLibraryError(std::int32_t code, const std::string& function_name) {
+  throw EComponentLibraryError(EScriptError(code, -1, function_name).RawMessage);
+}
+
+void Prepare(Slot& slot, const Variant& argument, std::uint16_t param_type,
+             const std::string& function_name) {
+  slot.declared = param_type & pv::varTypeMask;
+  slot.by_reference = (param_type & kVarParamFlag) != 0;
+  switch (slot.declared) {
+    case pv::varSmallint:
+      slot.small = static_cast<std::int16_t>(pv::ToInteger(argument) & 0xFFFF);
+      slot.type = &ffi_type_sint16;
+      slot.value = &slot.small;
+      break;
+    case pv::varInteger:
+    case pv::varBoolean:
+      // A Boolean becomes -1 for True.
+      slot.number = pv::ToInteger(argument);
+      slot.type = &ffi_type_sint32;
+      slot.value = &slot.number;
+      break;
+    case pv::varString:
+      if (slot.by_reference) RaiseComponentLibraryError(errc::ExternalArgumentType, function_name);
+      slot.text = pv::ToString(argument);
+      slot.text_address = slot.text.c_str();
+      slot.type = &ffi_type_pointer;
+      slot.value = &slot.text_address;
+      return;
+    default:
+      RaiseComponentLibraryError(errc::ExternalArgumentType, function_name);
+  }
+  if (slot.by_reference) {
+    slot.address = slot.value;
+    slot.type = &ffi_type_pointer;
+    slot.value = &slot.address;
+  }
+}
+
+Variant WrittenBack(const Slot& slot) {
+  switch (slot.declared) {
+    case pv::varSmallint:
+      return Variant::FromSmallint(slot.small);
+    case pv::varBoolean:
+      return Variant::FromBoolean((slot.number & 0xFFFF) != 0);
+    default:
+      return Variant::FromInteger(slot.number);
+  }
+}
+
+Variant ResultOf(VarType result_type, ffi_arg raw) {
+  const auto low32 = static_cast<std::uint32_t>(raw);
+  switch (result_type) {
+    case pv::varSmallint:
+      return Variant::FromWord(static_cast<std::uint16_t>(low32 & 0xFFFF));
+    case pv::varBoolean:
+      return Variant::FromBoolean((low32 & 0xFF) != 0);
+    default:
+      return Variant::FromInteger(static_cast<std::int32_t>(low32));
+  }
+}
+
+void MakeCall(void* function, const std::string& function_name, TScriptArgs& args, Variant& result,
+              VarType result_type, const TParamTypes& param_types) {
+  const int count = std::min(args.ArgCount, kScriptArgLimit);
+  std::array<Slot, kScriptArgLimit> slots;
+  std::array<ffi_type*, kScriptArgLimit> types{};
+  std::array<void*, kScriptArgLimit> values{};
+  for (int i = count - 1; i >= 0; --i) {
+    Prepare(slots[i], args.ArgValues[i], param_types[i], function_name);
+    types[i] = slots[i].type;
+    values[i] = slots[i].value;
+  }
+  const VarType result_code = result_type & pv::varTypeMask;
+  ffi_type* return_type = nullptr;
+  if (result_code == pv::varEmpty) {
+    return_type = &ffi_type_void;
+  } else if (result_code == pv::varSmallint || result_code == pv::varInteger ||
+             result_code == pv::varBoolean) {
+    // The whole 32-bit register is read; the result's type decides which bits count.
+    return_type = &ffi_type_sint32;
+  } else {
+    RaiseComponentLibraryError(errc::ExternalResultType, function_name);
+  }
+  ffi_cif cif;
+  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(count), return_type, types.data()) != FFI_OK)
+    RaiseComponentLibraryError(errc::ExternalArgumentType, function_name);
+  ffi_arg raw = 0;
+  ffi_call(&cif, FFI_FN(function), &raw, values.data());
+
+  for (int i = 0; i < count; ++i)
+    if (slots[i].by_reference) args.ArgValues[i] = WrittenBack(slots[i]);
+  result = result_code == pv::varEmpty ? Variant::Null() : ResultOf(result_code, raw);
+}
+
+void CallExtFunction(const TScriptExtFunction& function, const std::string& library_path, TScriptArgs& args,
+                     Variant& result) {
+  if (function.ModuleHandle != nullptr) {
+    CallLibraryFunction(function.ModuleHandle, function.FunctionName, args, result, function.Desc.ResultType,
+                        function.Desc.ParamTypes);
+    return;
+  }
+  LoadAndCallLibraryFunction(function.LibraryName, library_path, function.FunctionName, args, result,
+                             function.Desc.ResultType, function.Desc.ParamTypes);
+}
+
+}  // namespace
+
+void InstallLibraryCaller() {
+  AllowedLibraries().SetCaller(&CallExtFunction);
+}
+
+void LoadAndCallLibraryFunction(const std::string& library_name, const std::string& library_path,
+                                const std::string& function_name, TScriptArgs& args, Variant& result,
+                                VarType result_type, const TParamTypes& param_types) {
+  void* module = library_path.empty() ? nullptr : dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
+  int call_errno = 0;
+  try {
+    CallLibraryFunction(module, function_name, args, result, result_type, param_types);
+    call_errno = errno;
+  } catch (...) {
+    dlclose(module);
+    throw;
+  }
+  dlclose(module);
+  errno = call_errno;
+}
+
+void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args, Variant& result,
+                         VarType result_type, const TParamTypes& param_types) {
+  result = Variant::Null();
+  void* function = function_name.empty() ? nullptr : dlsym(module, function_name.c_str());
+  if (function == nullptr) RaiseInterpreterError(errc::ProcAddressError, -1, function_name);
+  try {
+    MakeCall(function, function_name, args, result, result_type, param_types);
+  } catch (const EComponentLibraryError&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A conversion of an argument that fails arrives the same way as a refused type.
+    throw EComponentLibraryError(e.what());
+  }
+}
+
+}  // namespace interpreter::ffi

@@ -1,0 +1,45 @@
+#pragma once
+// Calls into external libraries: each call loads the library from its allowed path, looks the
+// function up by its exported name, makes the call with the argument and result types of the
+// declaration, and frees the library again.
+//
+// Arguments pass by their declared type, not by the type of the value given: Smallint as the low 16
+// bits of the value made an integer, Integer as a 32-bit integer, Boolean as a 32-bit integer (True
+// is -1), String as a NUL-terminated single-byte text. A var parameter of the first three passes
+// the address of a temporary of the declared type, made from the argument first and written back
+// into the argument after the call. Results: none gives Null, Smallint the low 16 bits as a Word,
+// Integer the 32-bit value, Boolean the low 8 bits (0 is False). Any other argument or result type
+// is refused before the call.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "interpreter/script_args.h"
+#include "platform/variant/variant.h"
+
+namespace interpreter::ffi {
+
+// Refused argument and result types (error texts 185 and 186) reach the caller as this exception,
+// with the message only: no interpreter error code, position, unit or line.
+class EComponentLibraryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Makes the allow-list (library_calls.h) call libraries through this file's functions.
+void InstallLibraryCaller();
+
+// Loads the library from its allowed path (error 184 with the declared name when that fails), calls
+// the function and always frees the library; errno as the call left it survives the freeing.
+void LoadAndCallLibraryFunction(const std::string& library_name, const std::string& library_path,
+                                const std::string& function_name, TScriptArgs& args,
+                                platform::variant::Variant& result, platform::variant::VarType result_type,
+                                const TParamTypes& param_types);
+// Calls the function of a loaded module: error 187 when the module exports no function of that
+// name (an empty name, as an "index" declaration leaves, finds none).
+void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args,
+                         platform::variant::Variant& result, platform::variant::VarType result_type,
+                         const TParamTypes& param_types);
+
+}  // namespace interpreter::ffi

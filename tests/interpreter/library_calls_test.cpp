@@ -1,0 +1,203 @@
+// Calls of functions of external libraries against a library built for the tests: arguments and
+// results by their declared types, var arguments written back, the refused types before the call,
+// missing functions, and libraries that are not allowed, which are never loaded.
+
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "interpreter/ffi/library_caller.h"
+#include "interpreter/library_calls.h"
+#include "interpreter/script_fm.h"
+#include "tests/interpreter/script_run.h"
+
+namespace interpreter {
+namespace {
+
+using testing::RunText;
+
+std::string LibraryPath() {
+  char resolved[PATH_MAX];
+  return realpath(TEST_LIBRARY, resolved) != nullptr ? resolved : TEST_LIBRARY;
+}
+
+// Whether the process has the test library loaded now.
+bool TestLibraryLoaded() {
+  struct Search {
+    std::string path;
+    bool found = false;
+  } search{LibraryPath()};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        char resolved[PATH_MAX];
+        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0' &&
+            realpath(info->dlpi_name, resolved) != nullptr && s->path == resolved)
+          s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+std::string LastCall() {
+  const char* name = std::getenv("KESTRUM_FFI_LAST_CALL");
+  return name != nullptr ? name : "";
+}
+
+// A unit declaring the external functions of the test library as 'testlib.dll', whose main runs
+// `body`.
+std::string Unit(const std::string& body) {
+  return "unit U;\r\n"
+         "function EchoSmall(x: smallint): integer; external 'testlib.dll' name 'echo_smallint';\r\n"
+         "function EchoInt(x: integer): integer; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function EchoBool(x: boolean): integer; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function TextToInt(s: string): integer; external 'testlib.dll' name 'text_to_int';\r\n"
+         "function TextByte(s: string; i: integer): integer; external 'testlib.dll' name 'text_byte';\r\n"
+         "procedure BumpSmall(var x: smallint); external 'testlib.dll' name 'bump_smallint';\r\n"
+         "procedure BumpInt(var x: integer); external 'testlib.dll' name 'bump_integer';\r\n"
+         "procedure FlipBool(var x: boolean); external 'testlib.dll' name 'flip_boolean';\r\n"
+         "procedure BumpText(var s: string); external 'testlib.dll' name 'bump_integer';\r\n"
+         "function Half(x: double): integer; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function MinusOne: smallint; external 'testlib.dll' name 'minus_one';\r\n"
+         "function IntAsBool(x: integer): boolean; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function IntAsDouble(x: integer): double; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function BothWrong(x: double): double; external 'testlib.dll' name 'echo_integer';\r\n"
+         "procedure Nothing; external 'testlib.dll' name 'nothing';\r\n"
+         "function Missing: integer; external 'testlib.dll' name 'no_such_function';\r\n"
+         "function ByIndex: integer; external 'testlib.dll' index 3;\r\n"
+         "function Other: integer; external 'other.dll' name 'echo_integer';\r\n"
+         "function main: variant;\r\nvar x: variant; i: integer;\r\nbegin\r\n" +
+         body + "\r\nend;\r\nend.";
+}
+
+class LibraryCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AllowedLibraries().Clear();
+    ffi::InstallLibraryCaller();
+    AllowedLibraries().Allow("TestLib.dll", LibraryPath());
+    unsetenv("KESTRUM_FFI_LAST_CALL");
+  }
+  void TearDown() override { AllowedLibraries().Clear(); }
+};
+
+TEST_F(LibraryCalls, ArgumentsPassByTheirDeclaredTypes) {
+  struct Case {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Smallint: the low 16 bits of the value made an integer.
+      {"Result := EchoSmall(70000)", "Integer 4464"},
+      {"Result := EchoSmall(40000)", "Integer -25536"},
+      {"Result := EchoSmall('7')", "Integer 7"},
+      // Integer; Boolean as an integer, True being -1.
+      {"Result := EchoInt('12')", "Integer 12"},
+      {"Result := EchoBool(True)", "Integer -1"},
+      {"Result := EchoBool(False)", "Integer 0"},
+      // String: a NUL-terminated single-byte text, a number as its decimal text.
+      {"Result := TextToInt(123)", "Integer 123"},
+      {"Result := TextByte('A\xE7o', 1)", "Integer 3231"},
+      // var: a temporary of the declared type, made from the argument and written back after.
+      {"x := 5; BumpSmall(x); Result := x", "Smallint 6"},
+      {"x := 32767; BumpSmall(x); Result := x", "Smallint -32768"},
+      {"x := '41'; BumpInt(x); Result := x", "Integer 42"},
+      {"i := 9; BumpInt(i); Result := i", "Integer 10"},
+      {"x := True; FlipBool(x); Result := x", "Boolean False"},
+      {"x := False; FlipBool(x); Result := x", "Boolean True"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.expected) << c.body;
+}
+
+TEST_F(LibraryCalls, ResultsByTheirDeclaredTypes) {
+  struct Case {
+    const char* body;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Result := MinusOne", "Word 65535"},          {"Result := IntAsBool(2)", "Boolean True"},
+      {"Result := IntAsBool(256)", "Boolean False"}, {"Result := IntAsBool(0)", "Boolean False"},
+      {"Result := EchoInt(-7)", "Integer -7"},       {"Result := Nothing", "Null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.expected) << c.body;
+  // Each call loads the library and frees it again.
+  EXPECT_FALSE(TestLibraryLoaded());
+}
+
+TEST_F(LibraryCalls, RefusedTypesFailBeforeTheCallWithoutLocation) {
+  struct Case {
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Result := Half(2)", "Invalid type of argument in call to function 'echo_integer'"},
+      {"x := 'a'; BumpText(x)", "Invalid type of argument in call to function 'bump_integer'"},
+      {"Result := IntAsDouble(2)", "Invalid type of result in call to function 'echo_integer'"},
+      // The arguments are prepared before the result type is looked at.
+      {"Result := BothWrong(2)", "Invalid type of argument in call to function 'echo_integer'"},
+      // A conversion that fails arrives the same way.
+      {"Result := EchoInt('abc')", "Could not convert"},
+  };
+  for (const Case& c : cases) {
+    TScriptFm fm;
+    fm.SetSourceText(Unit(c.body));
+    try {
+      fm.RunSource();
+      ADD_FAILURE() << c.body << ": no error";
+    } catch (const ffi::EComponentLibraryError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << c.body << ": " << e.what();
+    }
+    EXPECT_EQ(LastCall(), "") << c.body;
+  }
+}
+
+TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
+  struct Case {
+    const char* body;
+    const char* message;
+  };
+  // Located at the current position: the token after the call, on the line below.
+  const Case cases[] = {
+      {"Result := Missing",
+       "Error in unit 'U' on line 24 : Can't get proc address for function 'no_such_function'"},
+      {"Result := ByIndex", "Error in unit 'U' on line 24 : Can't get proc address for function ''"},
+      {"Result := Other", "Error in unit 'U' on line 24 : Error loading library 'other.dll'"},
+      {"Result := EchoInt", "Error in unit 'U' on line 24 : Not enough parameters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.message) << c.body;
+
+  // A library that is not allowed is never loaded, whatever its declared name says.
+  AllowedLibraries().Clear();
+  ffi::InstallLibraryCaller();
+  const std::string declared_by_path = "unit U;\r\nfunction E(x: integer): integer; external '" +
+                                       LibraryPath() +
+                                       "' name 'echo_integer';\r\nfunction main: variant;\r\nbegin\r\n"
+                                       "Result := E(1)\r\nend;\r\nend.";
+  for (const std::string& text : {Unit("Result := EchoInt(1)"), declared_by_path}) {
+    EXPECT_NE(RunText(text).find("Error loading library"), std::string::npos);
+    EXPECT_FALSE(TestLibraryLoaded());
+    EXPECT_EQ(LastCall(), "");
+  }
+}
+
+TEST_F(LibraryCalls, FreeingTheLibraryKeepsTheCallsErrno) {
+  TScriptArgs args;
+  args.ArgValues[0] = platform::variant::Variant::FromInteger(42);
+  args.ArgCount = 1;
+  TParamTypes types{};
+  types[0] = platform::variant::varInteger;
+  platform::variant::Variant result;
+  errno = 0;
+  ffi::LoadAndCallLibraryFunction("testlib.dll", LibraryPath(), "set_errno", args, result,
+                                  platform::variant::varInteger, types);
+  EXPECT_EQ(errno, 42);
+  EXPECT_EQ(LastCall(), "set_errno");
+}
+
+}  // namespace
+}  // namespace interpreter
