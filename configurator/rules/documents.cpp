@@ -108,19 +108,24 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
   };
 
   // Nobody read the boxes of the decisions that failed: the log keeps them beside the statement of
-  // what they decided.
+  // what they decided. They come in the order of the walk, the items' first, the order's last.
   const std::vector<FailedDecision> noFailures;
   const std::vector<FailedDecision>& failed = prompts_->attended() ? noFailures : engine_->failedDecisions();
-  auto noteFailures = [&](int item) {
+  auto noteOrderFailures = [&] {
     for (const FailedDecision& failure : failed)
-      if (failure.item == item) log.add(NotaDeDecisao(failure.boxText));
+      if (failure.item < 0) log.add(NotaDeDecisao(failure.boxText));
+  };
+  std::size_t nextFailure = 0;
+  auto noteItemFailures = [&](int item) {
+    for (; nextFailure < failed.size() && failed[nextFailure].item == item; ++nextFailure)
+      log.add(NotaDeDecisao(failed[nextFailure].boxText));
   };
 
   const UpdateTemplate mestre(upMestre);
   std::string statement =
       mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
   statement = TrocaMarcador(statement, ":COD", numero);
-  noteFailures(-1);
+  noteOrderFailures();
   run(statement, false);
 
   const UpdateTemplate item(upItem);
@@ -130,7 +135,7 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
     // The item's keys go in as they read, without the comma replacement.
     statement = TrocaMarcador(statement, ":CDOS", TextoDoValor(textOf(items, keyField), false));
     statement = TrocaMarcador(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
-    noteFailures(position);
+    noteItemFailures(position);
     run(statement, logBeforeExecute);
   }
   updateCounters_.prepared += updates.counters().prepared;

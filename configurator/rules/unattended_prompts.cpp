@@ -21,6 +21,7 @@ std::string withLogLineBreaks(const std::string& text) {
 void UnattendedPrompts::decisionFailed(const DecisionFailure& failure) {
   ++failedDecisions_;
   platform::ui::showOnStderr(failure.box);
+  if (!logged_.insert(failure.box.text).second) return;
   support::GravaLogErro(failure.form, "\r\n\r\n" + withLogLineBreaks(failure.box.text), false, "",
                         support::LoggedError{failure.errorClass, failure.errorMessage});
 }

@@ -215,8 +215,8 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   EXPECT_LT(log.find(note), log.find("-update os set"));
 
   const std::string errorLog = readFile(folder.path() + "LogErro.txt");
-  EXPECT_NE(errorLog.find("H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n\r\n"), std::string::npos)
-      << errorLog;
+  // Once: the same failure for every item is one entry, not a rewrite of the whole log per item.
+  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n\r\n"), 1) << errorLog;
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrel\r\n"), std::string::npos);
   EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
 }
