@@ -6,6 +6,7 @@
 #include "configurator/library_settings.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
@@ -57,7 +58,7 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
     std::vector<std::string>& problems;
     ~Tell() {
       for (const std::string& problem : report.runLogProblems) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "%s\n", platform::text::ForTerminal(problem).c_str());
         problems.push_back(problem);
       }
       std::fflush(stderr);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/encoding.h"
 #include "rule_fixture.h"
 #include "test_support.h"
 
 using namespace kestrum_test;
+using platform::text::ToUtf8;
 
 namespace {
 
@@ -121,7 +123,8 @@ TEST_F(KestrumProcess, TagsNeedTheirOpeningText) {
 TEST_F(KestrumProcess, LowerCaseTagsAreNoTags) {
   const ProcessResult r = run({"<os>1001</os>"});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.err.find("uso: kestrum"), std::string::npos) << r.err;
+  // The usage reaches the terminal in its own encoding: "número" in UTF-8.
+  EXPECT_NE(r.err.find("uso: kestrum \"<OS>n\xC3\xBAmero</OS>\""), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
 }
@@ -185,8 +188,9 @@ TEST_F(KestrumProcess, MissingSettingsFile) {
   std::remove((folder.path() + "tarmelinconf.ini").c_str());
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
-                       "tarmelinconf.ini\" n\xE3o existe"),
+  // stderr speaks the terminal's UTF-8.
+  EXPECT_NE(r.err.find(ToUtf8("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
+                              "tarmelinconf.ini\" n\xE3o existe")),
             std::string::npos)
       << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
@@ -204,7 +208,7 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   // The values are written, as after a box that a person closed, and the host is told.
   EXPECT_EQ(r.exitCode, 4) << r.err;
   const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r";
-  EXPECT_NE(r.err.find("[Aviso] " + box), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(ToUtf8("[Aviso] " + box)), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
 
   // Beside each statement of what it decided: the two items and the order.
@@ -293,9 +297,8 @@ TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {
     if (r.err.find("unshare:") != std::string::npos) GTEST_SKIP() << "no private mounts here: " << r.err;
     // The values stay; the host is told that the logs are missing.
     EXPECT_EQ(r.exitCode, 3) << r.err;
-    EXPECT_EQ(count(r.err,
-                    "O log de execu\xE7\xE3o n\xE3o p\xF4"
-                    "de ser gravado por inteiro"),
+    EXPECT_EQ(count(r.err, ToUtf8("O log de execu\xE7\xE3o n\xE3o p\xF4"
+                                  "de ser gravado por inteiro")),
               2)
         << r.err;
     EXPECT_EQ(value("select valorservicos from os where os = 1001"), "329,8");
@@ -313,7 +316,7 @@ TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {
     auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDisk);
     const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err.find("O log de execu\xE7\xE3o"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("O log de execu"), std::string::npos) << r.err;
   }
 }
 
@@ -344,7 +347,7 @@ TEST_F(KestrumProcess, NoStoredRuleSetSaysSo) {
     writeSettings(folder.path(), empty.path());
     const ProcessResult r = run({c.tag});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(ToUtf8(c.message)), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Parameter 'cod' not found"), std::string::npos) << r.err;
   }
 }

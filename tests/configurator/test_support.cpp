@@ -58,12 +58,13 @@ std::unique_ptr<testlib::ChildProcess> startKestrum(const std::string& folder,
                                                     const std::vector<std::string>& wrapper) {
   const std::string program = folder + "kestrum";
   if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
+  std::vector<std::string> environment = testlib::environmentWithout(
+      {"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"});
+  environment.push_back("LC_ALL=C.UTF-8");
   std::vector<std::string> args = wrapper;
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
-  return std::make_unique<testlib::ChildProcess>(
-      args, testlib::environmentWithout({"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY"}),
-      folder + ".stdout", folder + ".stderr");
+  return std::make_unique<testlib::ChildProcess>(args, environment, folder + ".stdout", folder + ".stderr");
 }
 
 ProcessResult outputOf(const std::string& folder, int exitCode) {

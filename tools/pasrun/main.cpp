@@ -20,6 +20,7 @@
 
 #include "interpreter/script_fm.h"
 #include "interpreter/user_break.h"
+#include "platform/text/encoding.h"
 #include "tools/pasrun/token_dump.h"
 #include "tools/pasrun/value_text.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     std::cout << pasrun::ValueText(result) << "\n";
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << platform::text::ForTerminal(e.what()) << "\n";
     return 1;
   }
 }
