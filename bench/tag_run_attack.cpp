@@ -14,11 +14,12 @@
 
 #include "platform/db/firebird/firebird_connection.h"
 
-#include "tests/configurator/rule_fixture.h"
-#include "tests/configurator/test_support.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
-using namespace kestrum_test;
+using namespace testlib;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 

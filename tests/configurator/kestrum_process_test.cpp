@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "platform/text/encoding.h"
-#include "rule_fixture.h"
-#include "test_support.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
-using namespace kestrum_test;
+using namespace testlib;
 using platform::text::ToUtf8;
 
 namespace {

@@ -12,13 +12,13 @@
 #include "interpreter/script_error.h"
 #include "interpreter/user_break.h"
 #include "platform/ui/message_box.h"
-#include "rule_fixture.h"
 #include "support/general.h"
 #include "support/grid_layout_file.h"
-#include "test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

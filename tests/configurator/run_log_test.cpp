@@ -10,10 +10,10 @@
 #include <regex>
 #include <string>
 
-#include "test_support.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

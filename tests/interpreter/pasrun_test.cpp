@@ -7,16 +7,12 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/testlib/child_process.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Outcome {
   int exit_code;
@@ -40,19 +36,14 @@ Outcome Pasrun(const std::string& arguments) {
 class PasrunTest : public ::testing::Test {
  protected:
   std::string Source(const std::string& text) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("pasrun_" + std::to_string(getpid()) + "_" + std::to_string(count_++) + ".pas");
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path.string();
-  }
-  void TearDown() override {
-    for (const fs::path& file : files_) fs::remove(file);
+    const std::string name = std::to_string(count_++) + ".pas";
+    folder_.write(name, text);
+    return folder_.path() + name;
   }
 
  private:
   int count_ = 0;
-  std::vector<fs::path> files_;
+  testlib::TempFolder folder_;
 };
 
 TEST_F(PasrunTest, RunPrintsKindAndValue) {
@@ -119,10 +110,7 @@ TEST_F(PasrunTest, ATerminationSignalStopsAScriptThatNeverEnds) {
     const std::optional<int> status = child.waitFor(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(*status, 1);
-    std::ifstream file(out);
-    const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(output, "Error in unit 'U' on line 5 : User break\n");
-    fs::remove(out);
+    EXPECT_EQ(testlib::readFile(out), "Error in unit 'U' on line 5 : User break\n");
   }
 }
 

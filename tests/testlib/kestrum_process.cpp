@@ -1,0 +1,50 @@
+#include "tests/testlib/kestrum_process.h"
+
+#include <filesystem>
+
+#include "support/password_cipher.h"
+#include "tests/testlib/temp_folder.h"
+
+namespace testlib {
+
+namespace fs = std::filesystem;
+
+void writeSettings(const std::string& folder, const std::string& databasePath, const std::string& password) {
+  const std::string hexKey = "00112233445566778899aabbccddeeff";
+  writeFile(folder + "tarmelinconf.key", hexKey + "\n");
+  const std::string senha = support::encipherPassword(password, support::parsePasswordKey(hexKey));
+  writeFile(folder + "tarmelinconf.ini",
+            "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" + databasePath + "\r\nsenha=" + senha + "\r\n");
+}
+
+std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& wrapper) {
+  const std::string program = folder + "kestrum";
+  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
+  std::vector<std::string> environment =
+      environmentWithout({"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"});
+  environment.push_back("LC_ALL=C.UTF-8");
+  std::vector<std::string> args = wrapper;
+  args.push_back(program);
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return std::make_unique<ChildProcess>(args, environment, folder + ".stdout", folder + ".stderr");
+}
+
+ProcessResult outputOf(const std::string& folder, int exitCode) {
+  ProcessResult result;
+  result.exitCode = exitCode;
+  result.out = readFile(folder + ".stdout");
+  result.err = readFile(folder + ".stderr");
+  fs::remove(folder + ".stdout");
+  fs::remove(folder + ".stderr");
+  return result;
+}
+
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
+  auto child = startKestrum(folder, arguments);
+  const std::optional<int> status = child->waitFor(std::chrono::minutes(5));
+  return outputOf(folder, status.value_or(-1));
+}
+
+}  // namespace testlib

@@ -1,0 +1,35 @@
+#pragma once
+// The configurator as a program for tests: the settings file with its key in a program folder, and
+// kestrum run as a process from such a folder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/testlib/child_process.h"
+
+namespace testlib {
+
+// Writes "tarmelinconf.ini" (an embedded Firebird database: empty host) and the key file
+// "tarmelinconf.key" into the folder.
+void writeSettings(const std::string& folder, const std::string& databasePath,
+                   const std::string& password = "masterkey");
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Copies the built kestrum into the folder and runs it there with the arguments, without a display,
+// without the password key in the environment, and with a UTF-8 locale, as a person's terminal here.
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+
+// The same, started without waiting. `wrapper` goes before the program (for example a command that
+// prepares the child's view of the files). The output is read by outputOf once it has ended.
+std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& wrapper = {});
+ProcessResult outputOf(const std::string& folder, int exitCode);
+
+}  // namespace testlib
