@@ -40,17 +40,8 @@ const char* iconName(Icon icon) {
   return "Mensagem";
 }
 
-Answer showOnStderr(const MessageBox& box) {
-  // A person reads it on a terminal: in the encoding of the process's locale.
-  const std::string& caption = box.caption.empty() ? std::string(iconName(box.icon)) : box.caption;
-  const std::string line = platform::text::ForTerminal("[" + caption + "] " + box.text + "\n");
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-  return box.defaultAnswer;
-}
-
 Answer showWithQt(const MessageBox& box) {
-  QMessageBox dialog;
+  QMessageBox dialog(box.owner);
   dialog.setWindowTitle(fromWindows1252(box.caption));
   dialog.setText(fromWindows1252(box.text));
   switch (box.icon) {
@@ -113,6 +104,15 @@ Answer showWithQt(const MessageBox& box) {
 
 }  // namespace
 
+Answer showOnStderr(const MessageBox& box) {
+  // A person reads it on a terminal: in the encoding of the process's locale.
+  const std::string& caption = box.caption.empty() ? std::string(iconName(box.icon)) : box.caption;
+  const std::string line = platform::text::ForTerminal("[" + caption + "] " + box.text + "\n");
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  return box.defaultAnswer;
+}
+
 Answer show(const MessageBox& box) {
   Handler handler;
   {
@@ -144,8 +144,9 @@ bool confirm(const std::string& text, const std::string& caption, Answer default
                .defaultAnswer = defaultAnswer}) == Answer::Yes;
 }
 
-int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style) {
-  MessageBox box{.caption = caption, .text = text};
+int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style,
+                  WindowHandle owner) {
+  MessageBox box{.caption = caption, .text = text, .owner = owner};
   switch (style & 0x0Fu) {
     case 0x1:
       box.buttons = Buttons::OkCancel;
