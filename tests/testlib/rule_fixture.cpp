@@ -13,35 +13,25 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-namespace {
-
-void insertDecisions(platform::db::Connection& connection, const std::vector<Decision>& decisoes,
-                     const std::string& suffix) {
-  // Loading puts every row before the one loaded earlier: the rows go in last-first.
-  for (auto d = decisoes.rbegin(); d != decisoes.rend(); ++d)
-    connection.execute("INSERT INTO GRUPOEXP" + suffix +
-                       " (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, " + std::to_string(d->code) +
-                       ", " + quoted(d->descricao) + ", " + quoted(d->regra) + ")");
-}
-
-}  // namespace
-
-// The rules are loaded in the server's natural order, so the deletes and inserts go in one
-// transaction: rows deleted and committed before would be garbage that the server collects while
-// the inserts run, and an insert that lands in a freed place changes that order from run to run.
 void storeDecisions(const testlib::TestDatabase& db, const std::vector<Decision>& decisoes, bool services) {
   const std::string suffix = services ? "SERV" : "";
   auto connection = db.connect();
-  connection->startTransaction();
   connection->execute("DELETE FROM GRUPOEXP" + suffix);
-  insertDecisions(*connection, decisoes, suffix);
-  connection->commit();
+  // The loader reads the rows in the table's own order, where a new row may take the place of one
+  // deleted before. Reading the table now lets the engine free those places at once, so that the
+  // rows below take them in order, instead of the engine's background collector freeing some
+  // halfway through the inserts.
+  connection->openQuery("SELECT COUNT(*) FROM GRUPOEXP" + suffix)->field(0).asInteger();
+  // Loading puts every row before the one loaded earlier: the rows go in last-first.
+  for (auto d = decisoes.rbegin(); d != decisoes.rend(); ++d)
+    connection->execute("INSERT INTO GRUPOEXP" + suffix +
+                        " (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, " + std::to_string(d->code) +
+                        ", " + quoted(d->descricao) + ", " + quoted(d->regra) + ")");
 }
 
 void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool services) {
   const std::string suffix = services ? "SERV" : "";
   auto connection = db.connect();
-  connection->startTransaction();
   for (const char* table : {"NFREGRAS", "GRUPOEXP", "EXPRESOES", "NFTOTALIZA"})
     connection->execute(std::string("DELETE FROM ") + table + suffix);
   connection->execute(
@@ -49,7 +39,7 @@ void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool servic
       " (CODREGRA, DESCRICAO, SQLMESTRE, SQLITENS, SQLUPMESTRE, SQLUPITENS) VALUES (1, 'teste', " +
       quoted(rules.mestre) + ", " + quoted(rules.itens) + ", " + quoted(rules.upMestre) + ", " +
       quoted(rules.upItem) + ")");
-  insertDecisions(*connection, rules.decisoes, suffix);
+  storeDecisions(db, rules.decisoes, services);
   int ordem = static_cast<int>(rules.expressoes.size());
   for (auto e = rules.expressoes.rbegin(); e != rules.expressoes.rend(); ++e, --ordem)
     connection->execute("INSERT INTO EXPRESOES" + suffix +
@@ -63,7 +53,6 @@ void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool servic
                         std::to_string(cod) + ", " + quoted(t->nome) + ", " + quoted(t->campoOs) + ", " +
                         quoted(t->item1) + ", " + quoted(t->item2) + ", " + quoted(t->item3) + ", " +
                         quoted(t->item4) + ")");
-  connection->commit();
 }
 
 void loadDemoRules(const testlib::TestDatabase& db) {

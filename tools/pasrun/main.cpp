@@ -5,7 +5,8 @@
 //   pasrun call FILE NAME   CompileUnit on the file, then CallFunctionByName(NAME); output as run
 //   pasrun bench [ARGS]     the interpreter benchmark (bench/), when it was built
 //
-// A failure prints its message on stderr and exits with 1.
+// A failure prints its message on stderr and exits with 1. SIGTERM and SIGINT stop a running
+// script with the interpreter's "User break" error, which fails the same way.
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "interpreter/script_fm.h"
+#include "interpreter/user_break.h"
 #include "platform/text/encoding.h"
 #include "tools/pasrun/token_dump.h"
 #include "tools/pasrun/value_text.h"
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
       pasrun::DumpTokens(source, std::cout);
       return 0;
     }
+    interpreter::StopOnTerminationSignals();
     interpreter::TScriptFm fm;
     fm.SetSourceText(source);
     platform::variant::Variant result;
