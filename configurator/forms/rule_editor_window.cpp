@@ -67,6 +67,7 @@ QPlainTextEdit* helpMemo(const char* name, const std::string_view* lines, std::s
 
 RuleEditorWindow::RuleEditorWindow(EditorHost& host, RuleKind kind) : host_(host) {
   core_ = std::make_unique<EditorCore>(kind, host.dbxDB(), host.ibDb(), host.pasta());
+  core_->setPrompts(prompts_);
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSize(8);
   setFont(font);

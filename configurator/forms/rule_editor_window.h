@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "configurator/forms/window_prompts.h"
 #include "configurator/rules/editor_core.h"
 #include "platform/ui/grid_columns.h"
 
@@ -33,6 +34,8 @@ class RuleEditorWindow : public QWidget {
   ~RuleEditorWindow() override;
 
   EditorCore& core() { return *core_; }
+  // The boxes of this window's core, owned by the window.
+  Prompts& prompts() { return prompts_; }
   EditorHost& host() { return host_; }
 
   // The buttons' handlers (the ones of one editor only are in the subclasses).
@@ -69,6 +72,7 @@ class RuleEditorWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
   EditorHost& host_;
+  WindowPrompts prompts_{*this};  // outlives the core, which holds it
   std::unique_ptr<EditorCore> core_;
   QHBoxLayout* buttons_ = nullptr;
   QTabWidget* PageControl1 = nullptr;

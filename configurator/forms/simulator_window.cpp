@@ -130,7 +130,10 @@ void SimulatorWindow::brAbrirOSClick() {
 
 void SimulatorWindow::btCalculaClick() {
   EditorCore& e = editor_.core();
-  e.SimulaOS();
+  {
+    BorrowedPrompts asking(e, prompts_, editor_.prompts());
+    e.SimulaOS();
+  }
   grExpressoes->setDataSet(&e.regras().cdsSimuFormItens());
 }
 

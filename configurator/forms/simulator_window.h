@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "configurator/forms/window_prompts.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +54,9 @@ class SimulatorWindow : public QDialog {
 
   EditorHost& host_;
   RuleEditorWindow& editor_;
+  // Lent to the editor's core while it calculates here: its boxes belong to this window (the
+  // services simulators work on an editor whose window is never shown).
+  WindowPrompts prompts_{*this};
   Layouts layouts_;
   QTabWidget* upper_ = nullptr;
   QTabWidget* lower_ = nullptr;

@@ -511,6 +511,50 @@ TEST_F(Forms, SortingTheDecisionsChangesTheCalculation) {
                   .startsWith("unit Unit1; \nfunction Decide"));
 }
 
+// The cores' boxes belong to the window the person works in: a decision that fails while a simulator
+// calculates is the simulator's, the export question the editor's, also after a calculation.
+TEST_F(Forms, BoxesBelongToTheWindowThatAsks) {
+  Rules rules = {};
+  rules.decisoes = {{99, "quebrada", "I.NUMITEM = 'x'"}, {10, "A", "1 = 1"}};
+  rules.expressoes = {{10, 2, "CODCALC", "10"}};
+  storeRules(db, rules);
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  click(editor, "Button2");
+  QWidget* simulator = nullptr;
+  withModal([&] { click(editor, "Button6"); },
+            [&](QWidget& sim) {
+              simulator = &sim;
+              child<QLineEdit>(sim, "Edit1").setText("1002");
+              click(sim, "brAbrirOS");
+              boxes.clear();
+              click(sim, "btCalcula");
+            });
+  ASSERT_FALSE(boxes.boxes().empty());
+  for (const auto& box : boxes.boxes()) {
+    EXPECT_EQ(box.caption, "Aviso") << box.text;
+    EXPECT_EQ(box.owner, simulator);
+  }
+  boxes.clear();
+  boxes.queueAnswer(platform::ui::Answer::No);
+  click(editor, "btSalvar");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].owner, &editor);
+
+  // The services simulators calculate on the hidden editor: their boxes are theirs, never the
+  // hidden window's.
+  Rules services = {};
+  services.decisoes = {{99, "quebrada", "I.NUMITEM = 'x'"}};
+  storeRules(db, services, true);
+  TfrmSimuCalcServ servicesSimulator(*app);
+  child<QLineEdit>(servicesSimulator, "Edit1").setText("1001");
+  click(servicesSimulator, "brAbrirOS");
+  boxes.clear();
+  click(servicesSimulator, "btCalcula");
+  ASSERT_FALSE(boxes.boxes().empty());
+  for (const auto& box : boxes.boxes()) EXPECT_EQ(box.owner, &servicesSimulator) << box.text;
+}
+
 TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   start();
   QTimer::singleShot(0, [&] {
