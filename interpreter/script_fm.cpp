@@ -25,14 +25,6 @@ TFormExceptionHandler& FormExceptionHandler() {
   return handler;
 }
 
-void ShowFormException(const std::exception& error) {
-  if (FormExceptionHandler()) {
-    FormExceptionHandler()(error);
-  } else {
-    std::fprintf(stderr, "%s\n", error.what());
-  }
-}
-
 // The form whose method runs, when the running function is a method of a script form.
 TScriptForm* FormOfInstance(std::uint64_t instance) {
   return FormOf(ObjectOfHandle(instance));
@@ -65,6 +57,14 @@ constexpr std::int64_t kMdiChild = 1;
 
 void SetFormExceptionHandler(TFormExceptionHandler handler) {
   FormExceptionHandler() = std::move(handler);
+}
+
+void ShowFormException(const std::exception& error) {
+  if (FormExceptionHandler()) {
+    FormExceptionHandler()(error);
+  } else {
+    std::fprintf(stderr, "%s\n", error.what());
+  }
 }
 
 TScriptFm::TScriptFm() = default;
@@ -149,8 +149,9 @@ bool TScriptFm::GetIdentifierValue(const std::string& identifier, Variant& value
   } else if (args.TargetKind == ObjectKindCode()) {
     if (TScriptForm* form = FormOf(static_cast<ScriptObject*>(args.TargetObject))) {
       if (SameIdentifier(identifier, "Create")) {
-        CreateForm(*form, args);
+        // Made first: OnCreate may free the form, and the value then finds nothing.
         ObjectToValue(form, value);
+        CreateForm(*form, args);
         return true;
       }
       if (GetFormScope(*form, identifier, value, args, true)) return true;

@@ -38,10 +38,12 @@ using TScriptFreeDfmStream = std::function<void(TScriptFm& sender, std::unique_p
 
 class TScriptForm;
 
-// Shows an exception that a form's OnCreate handler raised while the form loaded (loading goes on).
-// Installed by a host; without one the message goes to stderr.
+// Shows an exception that a form's event handler raised and that nothing else may take: one of
+// OnCreate while the form loads (loading goes on), or of a handler a window ran. Installed by a
+// host; without one the message goes to stderr.
 using TFormExceptionHandler = std::function<void(const std::exception& error)>;
 void SetFormExceptionHandler(TFormExceptionHandler handler);
+void ShowFormException(const std::exception& error);
 
 class TScriptFm : public TScriptProgram {
  public:

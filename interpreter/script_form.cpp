@@ -5,7 +5,10 @@
 
 namespace interpreter {
 
-TScriptForm::TScriptForm(TScriptFm& maker) : TScriptComponent(kClassInfo), maker_(maker) {}
+// A form is hidden until it is shown, unlike its controls.
+TScriptForm::TScriptForm(TScriptFm& maker) : TScriptComponent(kClassInfo), maker_(maker) {
+  ChangedByUser("Visible", PropertyValue());
+}
 
 // Handlers and controls go before the form's own view and values; the handler names last, as the
 // event properties point at them until they are bound.
