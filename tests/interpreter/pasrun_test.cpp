@@ -87,3 +87,22 @@ TEST_F(PasrunTest, LexListsTokens) {
 }
 
 }  // namespace
+
+TEST_F(PasrunTest, FormFilesComeFromTheFolderNamed) {
+  const fs::path folder = fs::temp_directory_path() / ("pasrun_forms_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Janela.dfm", std::ios::binary)
+      << "object Janela: TJanela\r\n  Caption = 'Janela'\r\n  OnCreate = FormCreate\r\n"
+         "  object Ok: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n";
+  const std::string unit = Source(
+      "unit Janela;\r\ntype TJanela = class(TForm) end;\r\n"
+      "procedure TJanela.FormCreate(Sender: variant);\r\nbegin Caption := Caption + ' ' + Ok.Caption; "
+      "end;\r\n"
+      "function main: variant;\r\nbegin Result := TJanela.Create(nil).Caption; end;\r\nend.");
+  EXPECT_EQ(Pasrun("--forms " + folder.string() + " run " + unit).output, "String Janela OK\n");
+  const Outcome without = Pasrun("run " + unit);
+  EXPECT_EQ(without.exit_code, 1);
+  EXPECT_EQ(without.output, "Error in unit 'Janela' on line 6 : DFM 'Janela' not found\n");
+  EXPECT_EQ(Pasrun("--forms " + folder.string() + " lex " + unit).exit_code, 2);
+  fs::remove_all(folder);
+}
