@@ -10,6 +10,7 @@
 #include <string>
 
 #include "configurator/data_module.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ bool displayAvailable() {
 }
 
 void printUsage() {
-  std::fputs(
+  const std::string usage = platform::text::ForTerminal(
       "uso: kestrum \"<OS>n\xFAmero</OS>\"   calcula a venda e grava os valores\n"
       "     kestrum \"<EXP>n\xFAmero</EXP>\" calcula a expedi\xE7\xE3o e grava os valores\n"
-      "Os editores de regras ainda n\xE3o fazem parte deste programa.\n",
-      stderr);
+      "Os editores de regras ainda n\xE3o fazem parte deste programa.\n");
+  std::fputs(usage.c_str(), stderr);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/text/encoding.h"
+#include "platform/text/letter_case.h"
+
 namespace support::stream {
 namespace {
 
@@ -11,39 +14,9 @@ namespace {
 // exhaust the native stack. Real forms nest a few levels.
 constexpr int kMaxDepth = 200;
 
-// Unicode code points of the Windows-1252 bytes 0x80..0x9F (0 where the byte is unassigned).
-constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char byteOfCodePoint(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
-char32_t codePointOfByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0) return kHighControls[b - 0x80];
-  return b;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const Value* findIn(const std::vector<Property>& properties, std::string_view name) {
   for (auto it = properties.rbegin(); it != properties.rend(); ++it)
-    if (sameName(it->name, name)) return &it->value;
+    if (platform::text::SameIgnoringCase(it->name, name, platform::text::Letters::kAscii)) return &it->value;
   return nullptr;
 }
 
@@ -260,7 +233,7 @@ class Reader {
         i += 2;
         unit = 0x10000;
       }
-      out += byteOfCodePoint(unit);
+      out += platform::text::Windows1252Of(unit);
     }
     return out;
   }
@@ -282,7 +255,7 @@ class Reader {
         if ((next & 0xC0) != 0x80) valid = false;
         cp = (cp << 6) | (next & 0x3F);
       }
-      out += valid ? byteOfCodePoint(cp) : '?';
+      out += valid ? platform::text::Windows1252Of(cp) : '?';
       i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
     }
     return out;
@@ -378,15 +351,14 @@ class Writer {
         out_ += v.text;
         break;
       case ValueKind::Utf8String: {
-        std::string utf8;
-        for (char c : v.text) appendUtf8(utf8, codePointOfByte(c));
+        const std::string utf8 = platform::text::ToUtf8(v.text);
         little(utf8.size(), 4);
         out_ += utf8;
         break;
       }
       case ValueKind::WString:
         little(v.text.size(), 4);
-        for (char c : v.text) little(codePointOfByte(c), 2);
+        for (char c : v.text) little(platform::text::CodePointOf(c), 2);
         break;
       case ValueKind::Set:
         for (const std::string& element : v.elements) {
@@ -410,19 +382,6 @@ class Writer {
         break;
       default:
         throw StreamError("Unknown value kind " + std::to_string(static_cast<int>(v.kind)));
-    }
-  }
-
-  static void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
 

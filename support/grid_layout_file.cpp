@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/text/letter_case.h"
 #include "support/component_stream.h"
 
 namespace support {
@@ -12,10 +13,7 @@ namespace {
 
 // Identifiers compare ignoring ASCII case, as the platform reads them.
 bool sameIdent(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-           return up(x) == up(y);
-         });
+  return platform::text::SameIgnoringCase(a, b, platform::text::Letters::kAscii);
 }
 
 using stream::CollectionItem;

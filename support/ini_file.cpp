@@ -58,10 +58,11 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
   // Only the first section of the name is searched.
   int first = -1;
   for (const Entry& e : entries_) {
-    if (!platform::text::SameIgnoringCase(e.section, section)) continue;
+    if (!platform::text::SameIgnoringCase(e.section, section, platform::text::Letters::kWindows1252))
+      continue;
     if (first < 0) first = e.sectionNumber;
     if (e.sectionNumber != first) break;
-    if (platform::text::SameIgnoringCase(e.key, key)) return e.value;
+    if (platform::text::SameIgnoringCase(e.key, key, platform::text::Letters::kWindows1252)) return e.value;
   }
   return defaultValue;
 }
@@ -70,11 +71,13 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSection(std::strin
   std::vector<std::pair<std::string, std::string>> keys;
   int first = -1;
   for (const Entry& e : entries_) {
-    if (!platform::text::SameIgnoringCase(e.section, section)) continue;
+    if (!platform::text::SameIgnoringCase(e.section, section, platform::text::Letters::kWindows1252))
+      continue;
     if (first < 0) first = e.sectionNumber;
     if (e.sectionNumber != first) break;
     bool seen = false;
-    for (const auto& k : keys) seen = seen || platform::text::SameIgnoringCase(k.first, e.key);
+    for (const auto& k : keys)
+      seen = seen || platform::text::SameIgnoringCase(k.first, e.key, platform::text::Letters::kWindows1252);
     if (!seen) keys.emplace_back(e.key, e.value);
   }
   return keys;

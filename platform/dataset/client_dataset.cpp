@@ -98,13 +98,15 @@ void ClientDataSet::rebuildFields() {
 
 int ClientDataSet::findDef(std::string_view name) const {
   for (std::size_t i = 0; i < defs_.size(); ++i)
-    if (platform::text::SameIgnoringCase(defs_[i].name, name)) return static_cast<int>(i);
+    if (platform::text::SameIgnoringCase(defs_[i].name, name, platform::text::Letters::kWindows1252))
+      return static_cast<int>(i);
   return -1;
 }
 
 Field* ClientDataSet::findField(std::string_view name) const {
   for (const auto& f : fields_)
-    if (platform::text::SameIgnoringCase(f->name(), name)) return f.get();
+    if (platform::text::SameIgnoringCase(f->name(), name, platform::text::Letters::kWindows1252))
+      return f.get();
   return nullptr;
 }
 
@@ -479,7 +481,7 @@ void ClientDataSet::setIndexName(const std::string& name) {
   std::vector<std::pair<int, bool>> keys;
   if (!name.empty()) {
     auto def = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) {
-      return platform::text::SameIgnoringCase(d.name, name);
+      return platform::text::SameIgnoringCase(d.name, name, platform::text::Letters::kWindows1252);
     });
     if (def == indexDefs_.end()) throw DataSetError(name_ + ": Index '" + name + "' not found");
     std::string_view list = def->fields;
@@ -568,7 +570,7 @@ void ClientDataSet::loadFromFile(const std::string& path) {
   } else {
     for (const auto& def : defs_) {
       auto it = std::find_if(packet.fields.begin(), packet.fields.end(), [&](const FieldDef& p) {
-        return platform::text::SameIgnoringCase(p.name, def.name);
+        return platform::text::SameIgnoringCase(p.name, def.name, platform::text::Letters::kWindows1252);
       });
       if (it == packet.fields.end()) throw FileError(path + ": Field '" + def.name + "' not found");
       if (it->kind != def.kind)

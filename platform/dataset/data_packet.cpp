@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/dataset/errors.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
 namespace platform::dataset {
@@ -16,19 +17,6 @@ namespace {
 constexpr int kOriginal = 0x1;
 constexpr int kDeleted = 0x2;
 constexpr int kModified = 0x8;
-
-// Unicode code points of the Windows-1252 bytes 0x80..0x9F (0 where the byte is unassigned).
-constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char byteOfCodePoint(unsigned long cp) {
-  if (cp <= 0xFF) return static_cast<char>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
-}
 
 void escapeInto(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -87,7 +75,7 @@ std::string unescape(const char* raw) {
       if (digits.empty() || *stop != '\0') {
         out.append(p, static_cast<std::size_t>(end - p + 1));
       } else {
-        out += byteOfCodePoint(cp);
+        out += platform::text::Windows1252Of(cp);
       }
     } else {
       out.append(p, static_cast<std::size_t>(end - p + 1));

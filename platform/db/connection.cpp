@@ -9,7 +9,7 @@ FieldNotFound::FieldNotFound(std::string_view name)
 const Field* Query::findField(std::string_view name) const {
   for (int i = 0, n = fieldCount(); i < n; ++i) {
     const Field& f = field(i);
-    if (platform::text::SameIgnoringCase(f.name(), name)) return &f;
+    if (platform::text::SameIgnoringCase(f.name(), name, platform::text::Letters::kWindows1252)) return &f;
   }
   return nullptr;
 }

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text/letter_case.h"
+#include "platform/text/numbers.h"
+
 namespace platform::db {
 namespace {
 
@@ -101,36 +104,19 @@ std::optional<std::vector<Token>> tokenize(std::string_view sql) {
   return tokens;
 }
 
+// SQL words are ASCII.
 bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
+  return platform::text::SameIgnoringCase(text, upper, platform::text::Letters::kAscii);
 }
 
-// The exact value of digits with an optional point and digits, 18 digits at most.
+// The exact value of digits with an optional point between digits, 18 significant digits at most.
 std::optional<Decimal> plainNumber(std::string_view text) {
+  if (text.empty() || !isDigit(text.front()) || !isDigit(text.back())) return std::nullopt;
   Decimal value;
-  int digits = 0;
-  bool point = false;
-  bool digitAfterPoint = false;
-  for (char c : text) {
-    if (c == '.') {
-      if (point || digits == 0) return std::nullopt;
-      point = true;
-      continue;
-    }
-    if (!isDigit(c) || ++digits > 18) return std::nullopt;
-    value.unscaled = value.unscaled * 10 + (c - '0');
-    if (point) {
-      ++value.scale;
-      digitAfterPoint = true;
-    }
-  }
-  if (digits == 0 || (point && !digitAfterPoint)) return std::nullopt;
+  if (platform::text::ParseDecimal(
+          text, {.spaces = platform::text::Spaces::kNone, .separator = platform::text::Separator::kPoint},
+          &value) != platform::text::ParseResult::kOk)
+    return std::nullopt;
   return value;
 }
 

@@ -41,11 +41,14 @@ constexpr char UpperOf(char c) {
 // The text in upper case, length unchanged.
 std::string UpperCase(std::string_view text, Letters letters);
 
-// Equal ignoring the case of every Windows-1252 letter (texts of different lengths never are).
-constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+// Equal ignoring the case of the letters named (texts of different lengths never are).
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b, Letters letters) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && UpperOf(a[i]) != UpperOf(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const bool ascii = (a[i] >= 'a' && a[i] <= 'z') || (a[i] >= 'A' && a[i] <= 'Z');
+    if ((letters == Letters::kAscii && !ascii) || UpperOf(a[i]) != UpperOf(b[i])) return false;
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/text/encoding.h"
 #include "platform/ui/text_codec.h"
 
 namespace platform::ui {
@@ -35,9 +36,10 @@ const char* iconName(Icon icon) {
 }
 
 Answer showOnStderr(const MessageBox& box) {
-  // The text stays in Windows-1252 as the rest of the system's output.
+  // A person reads it on a terminal: in the encoding of the process's locale.
   const std::string& caption = box.caption.empty() ? std::string(iconName(box.icon)) : box.caption;
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), box.text.c_str());
+  const std::string line = platform::text::ForTerminal("[" + caption + "] " + box.text + "\n");
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return box.defaultAnswer;
 }

@@ -259,11 +259,11 @@ namespace detail {
 
 bool ParseBooleanWord(std::string_view word, bool* out) {
   const std::string_view s = text::Trim(word, text::Blank::kSpace);
-  if (text::SameIgnoringCase(s, "true")) {
+  if (text::SameIgnoringCase(s, "true", text::Letters::kAscii)) {
     *out = true;
     return true;
   }
-  if (text::SameIgnoringCase(s, "false")) {
+  if (text::SameIgnoringCase(s, "false", text::Letters::kAscii)) {
     *out = false;
     return true;
   }

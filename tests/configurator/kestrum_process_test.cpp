@@ -120,7 +120,8 @@ TEST_F(KestrumProcess, TagsNeedTheirOpeningText) {
 TEST_F(KestrumProcess, LowerCaseTagsAreNoTags) {
   const ProcessResult r = run({"<os>1001</os>"});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.err.find("uso: kestrum"), std::string::npos) << r.err;
+  // The usage reaches the terminal in its own encoding: "número" in UTF-8.
+  EXPECT_NE(r.err.find("uso: kestrum \"<OS>n\xC3\xBAmero</OS>\""), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
 }
@@ -198,7 +199,7 @@ TEST_F(KestrumProcess, DecisionErrorGoesToStderrAndTheRunGoesOn) {
   }
   const ProcessResult r = run({"<OS>1002</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("[Aviso] H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r"), std::string::npos)
+  EXPECT_NE(r.err.find("[Aviso] H\xC3\xA1 algum erro na decis\xC3\xA3o:\r\rquebrada\r\r"), std::string::npos)
       << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
   EXPECT_EQ(runLogs().size(), 1u);

@@ -66,10 +66,12 @@ ProcessResult runKestrum(const std::string& folder, const std::vector<std::strin
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     if (entry.rfind("KESTRUM_SENHA_KEY=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-        entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+        entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("LC_ALL=", 0) == 0 ||
+        entry.rfind("LC_CTYPE=", 0) == 0 || entry.rfind("LANG=", 0) == 0)
       continue;
     environment.push_back(entry);
   }
+  environment.push_back("LC_ALL=C.UTF-8");
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

@@ -39,8 +39,8 @@ struct ProcessResult {
   std::string err;
 };
 
-// Copies the built kestrum into the folder and runs it there with the arguments, without a display
-// and without the password key in the environment.
+// Copies the built kestrum into the folder and runs it there with the arguments, without a display,
+// without the password key in the environment, and with a UTF-8 locale, as a person's terminal here.
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
 
 }  // namespace kestrum_test

@@ -20,7 +20,9 @@ struct Outcome {
 };
 
 Outcome Pasrun(const std::string& arguments) {
-  const std::string command = std::string(KESTRUM_BINARY_DIR) + "/tools/pasrun/pasrun " + arguments + " 2>&1";
+  // A person's terminal here speaks UTF-8.
+  const std::string command =
+      "LC_ALL=C.UTF-8 " + std::string(KESTRUM_BINARY_DIR) + "/tools/pasrun/pasrun " + arguments + " 2>&1";
   Outcome outcome{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
@@ -76,6 +78,8 @@ TEST_F(PasrunTest, CallAndFailures) {
       Pasrun("run " + Source("unit U;\r\nfunction main: variant; begin Result := x; end;\r\nend."));
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.output, "Error in unit 'U' on line 2 : Undeclared Identifier 'x'\n");
+  // Messages are Windows-1252 inside; the terminal gets them in its own encoding.
+  EXPECT_EQ(Pasrun("run " + Source("\xFA")).output, "Expression expected but '\xC3\xBA' found\n");
 }
 
 TEST_F(PasrunTest, LexListsTokens) {

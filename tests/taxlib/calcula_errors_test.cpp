@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "platform/text/encoding.h"
 #include "tests/taxlib/counting_connection.h"
 #include "tests/taxlib/talvira_library.h"
 #include "tests/taxlib/tax_data.h"
@@ -90,7 +91,8 @@ TEST_F(CalculaErrors, FirstFailedCheckShowsItsMessageAndGivesZero) {
     double result = -1;
     const std::string dialogs = StderrOf([&] { result = Calcula(connection, c.call); });
     EXPECT_EQ(result, 0);
-    EXPECT_NE(dialogs.find(c.message), std::string::npos) << dialogs;
+    // The box goes to stderr in the terminal's encoding.
+    EXPECT_NE(dialogs.find(platform::text::ForTerminal(c.message)), std::string::npos) << dialogs;
     EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), '\n'), 1) << dialogs;
     EXPECT_EQ(connection.queriesOpened(), 4);
     EXPECT_EQ(connection.openDatasets(), 0);

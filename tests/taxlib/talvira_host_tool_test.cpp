@@ -40,8 +40,9 @@ constexpr const char* kEnvironment = "";
 HostRun RunHost(const std::string& arguments) {
   const std::string base =
       std::filesystem::temp_directory_path() / ("talvira-host-" + std::to_string(getpid()));
-  const std::string command = std::string(kEnvironment) + "'" + TALVIRA_HOST + "' " + arguments + " >'" +
-                              base + ".out' 2>'" + base + ".err'";
+  // A person's terminal here speaks UTF-8: messages and boxes reach it so.
+  const std::string command = std::string(kEnvironment) + "LC_ALL=C.UTF-8 '" + TALVIRA_HOST + "' " +
+                              arguments + " >'" + base + ".out' 2>'" + base + ".err'";
   const int status = std::system(command.c_str());
   HostRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,8 +72,8 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
       {db + "--user SYSDBA --password-file '" + passwordFile + "' 112 101 105 1 110 0 10 0", 0,
        "21.339999999999996\n", ""},
       {db + "121 101 106 0 100 0 0 0", 0, "33.33333333333334\n", ""},
-      {db + "999 101 101 1 100 0 0 0", 1, "", "Produto n\xE3o Encontrado\n"},
-      {db + "101 101 101 -1 100 0 0 0", 0, "0\n", "Movimenta\xE7\xE3o"},
+      {db + "999 101 101 1 100 0 0 0", 1, "", "Produto n\xC3\xA3o Encontrado\n"},
+      {db + "101 101 101 -1 100 0 0 0", 0, "0\n", "Movimenta\xC3\xA7\xC3\xA3o"},
       {db + "101 101 101 1 100 0 -100 0", 1, "", "-100%"},
       {db + "101 101 101 1 100,5 0 0 0", 2, "", "VALOR"},
       {"101 101 101 1 100 0 0 0", 2, "", "--database"},

@@ -25,6 +25,7 @@
 #include "interpreter/form_events.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_fm.h"
+#include "platform/text/encoding.h"
 #include "tools/pasrun/token_dump.h"
 #include "tools/pasrun/value_text.h"
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     std::cout << pasrun::ValueText(result) << "\n";
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << platform::text::ForTerminal(e.what()) << "\n";
     return 1;
   }
 }

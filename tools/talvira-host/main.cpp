@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/encoding.h"
 #include "support/general.h"
 #include "taxlib/talvira.h"
 #include "tools/talvira-host/arguments.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     std::cout << talvira_host::ShortestText(result) << "\n";
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << platform::text::ForTerminal(e.what()) << "\n";
     return 1;
   }
 }

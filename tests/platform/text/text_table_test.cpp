@@ -9,6 +9,7 @@
 
 #include "platform/text/blanks.h"
 #include "platform/text/dates.h"
+#include "platform/text/encoding.h"
 #include "platform/text/letter_case.h"
 #include "platform/text/numbers.h"
 #include "tests/testlib/doc_tables.h"
@@ -216,7 +217,7 @@ std::string ExpectedRound(const std::string& to, const std::string& cell) {
 // --- The tables ---
 
 TEST(TextAndNumbersTable, EveryKindOfTableIsPresent) {
-  for (const char* marker : {"trim", "upper", "read", "write", "round"}) {
+  for (const char* marker : {"trim", "upper", "read", "write", "round", "terminal"}) {
     const auto tables = testlib::TablesMarked(Tables(), marker);
     ASSERT_FALSE(tables.empty()) << "no table marked " << marker;
     for (const DocTable* t : tables) EXPECT_FALSE(t->rows.empty()) << "empty table marked " << marker;
@@ -245,8 +246,8 @@ TEST(TextAndNumbersTable, LetterCase) {
       const std::string text = NotationText(row.cells.at(1));
       const std::string upper = NotationText(row.cells.at(2));
       EXPECT_EQ(UpperCase(text, which), upper) << testlib::Where(kDocument, row);
-      if (which == Letters::kWindows1252)
-        EXPECT_TRUE(SameIgnoringCase(text, upper)) << testlib::Where(kDocument, row);
+      // A text and its upper case are the same ignoring the case of the letters that changed.
+      EXPECT_TRUE(SameIgnoringCase(text, upper, which)) << testlib::Where(kDocument, row);
     }
   }
 }
@@ -281,6 +282,27 @@ TEST(TextAndNumbersTable, Rounding) {
           << testlib::Where(kDocument, row);
     }
   }
+}
+
+TEST(TextAndNumbersTable, TerminalCharacterSets) {
+  for (const DocTable* t : testlib::TablesMarked(Tables(), "terminal")) {
+    for (const DocRow& row : t->rows) {
+      EXPECT_EQ(ToCharacterSet(NotationText(row.cells.at(1)), Plain(row.cells.at(0))),
+                NotationText(row.cells.at(2)))
+          << testlib::Where(kDocument, row);
+    }
+  }
+}
+
+// Every byte of the code page goes to its code point and back unchanged.
+TEST(TextAndNumbers, EveryByteComesBackFromItsCodePoint) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    EXPECT_EQ(Windows1252Of(CodePointOf(c)), c) << byte;
+  }
+  EXPECT_EQ(CodePointOf('\x80'), U'\u20AC');
+  EXPECT_EQ(Windows1252Of(U'\u0080'), '?');
+  EXPECT_EQ(Windows1252Of(U'\u4E2D'), '?');
 }
 
 // A date written and read back is the same number of days, before 30/12/1899 as after it, to the
