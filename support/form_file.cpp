@@ -44,11 +44,11 @@ char byteOfCode(std::int64_t code) {
 }
 
 bool isObjectWord(std::string_view word, std::uint8_t* flags) {
-  if (platform::text::SameIgnoringCase(word, "object")) {
+  if (platform::text::SameIgnoringCase(word, "object", platform::text::Letters::kAscii)) {
     *flags = 0;
-  } else if (platform::text::SameIgnoringCase(word, "inherited")) {
+  } else if (platform::text::SameIgnoringCase(word, "inherited", platform::text::Letters::kAscii)) {
     *flags = 1;
-  } else if (platform::text::SameIgnoringCase(word, "inline")) {
+  } else if (platform::text::SameIgnoringCase(word, "inline", platform::text::Letters::kAscii)) {
     *flags = 4;
   } else {
     return false;
@@ -136,7 +136,7 @@ class TextReader {
     for (;;) {
       const std::string word = readName();
       std::uint8_t flags = 0;
-      if (platform::text::SameIgnoringCase(word, "end")) return c;
+      if (platform::text::SameIgnoringCase(word, "end", platform::text::Letters::kAscii)) return c;
       if (isObjectWord(word, &flags)) {
         pos_ -= word.size();
         c.children.push_back(readObject(depth + 1));
@@ -154,9 +154,11 @@ class TextReader {
     if (c == '\'' || c == '#') return Value::ofString(readString());
     if (isLetter(c)) {
       const std::string word = readName();
-      if (platform::text::SameIgnoringCase(word, "True")) return Value::ofBoolean(true);
-      if (platform::text::SameIgnoringCase(word, "False")) return Value::ofBoolean(false);
-      if (platform::text::SameIgnoringCase(word, "nil")) {
+      if (platform::text::SameIgnoringCase(word, "True", platform::text::Letters::kAscii))
+        return Value::ofBoolean(true);
+      if (platform::text::SameIgnoringCase(word, "False", platform::text::Letters::kAscii))
+        return Value::ofBoolean(false);
+      if (platform::text::SameIgnoringCase(word, "nil", platform::text::Letters::kAscii)) {
         Value v;
         v.kind = ValueKind::Nil;
         return v;
@@ -305,10 +307,11 @@ class TextReader {
     std::vector<CollectionItem> items;
     while (!take('>')) {
       CollectionItem item;
-      if (!platform::text::SameIgnoringCase(readName(), "item")) fail("'item' expected");
+      if (!platform::text::SameIgnoringCase(readName(), "item", platform::text::Letters::kAscii))
+        fail("'item' expected");
       for (;;) {
         const std::string word = readName();
-        if (platform::text::SameIgnoringCase(word, "end")) break;
+        if (platform::text::SameIgnoringCase(word, "end", platform::text::Letters::kAscii)) break;
         expect('=');
         item.properties.push_back({word, readValue(depth + 1)});
       }
