@@ -74,6 +74,14 @@ class EditorCore : public support::LoggedComponent {
   // Opens the expedition: ":cod" and ":codOs" replaced by the number in the texts.
   void AbreExpedicao(const std::string& numero);
 
+  // The rule text of the item of the open order with that number (compared with blanks trimmed):
+  // the calculation code that the decisions give it, "-", and the description of the last
+  // decision with that code. Every item with that number is decided and the last one's code
+  // stands; 0 when no item has it. cdsItens and cdsDecisoes are left past their last row.
+  std::string RegraDoItem(const std::string& item);
+  // The same on the open expedition.
+  std::string RegraDoItemExpedicao(const std::string& item);
+
   void SimulaOS() { engine_->Simula(cdsItens_, cdsMestre_); }
   void SimulaExpedicao() { engine_->Simula(cdsEXPIten_, cdsEXP_); }
 
@@ -94,6 +102,8 @@ class EditorCore : public support::LoggedComponent {
                        platform::dataset::ClientDataSet& items, const std::string& upMestre,
                        const std::string& upItem, const char* keyField, bool logBeforeExecute);
   platform::db::Connection& ordersConnection();
+  std::string regraDoItem(const std::string& item, platform::dataset::ClientDataSet& items,
+                          platform::dataset::ClientDataSet& master);
 
   RuleKind kind_;
   platform::db::Connection& dbxDB_;

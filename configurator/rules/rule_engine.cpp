@@ -1,6 +1,7 @@
 #include "configurator/rules/rule_engine.h"
 
 #include "interpreter/script_fm.h"
+#include "platform/dataset/controls_disabled.h"
 #include "platform/ui/message_box.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/currency.h"
@@ -11,21 +12,10 @@
 namespace configurator {
 
 using platform::dataset::ClientDataSet;
+using platform::dataset::ControlsDisabled;
 using platform::variant::Variant;
 
 namespace {
-
-// Bound views stop following a dataset while the engine walks it.
-class ControlsDisabled {
- public:
-  explicit ControlsDisabled(ClientDataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
-  ~ControlsDisabled() { dataSet_.enableControls(); }
-  ControlsDisabled(const ControlsDisabled&) = delete;
-  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
- private:
-  ClientDataSet& dataSet_;
-};
 
 bool pending(const ClientDataSet& dataSet) {
   return dataSet.state() == ClientDataSet::State::Edit || dataSet.state() == ClientDataSet::State::Insert;

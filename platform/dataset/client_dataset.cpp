@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/dataset/data_packet.h"
+#include "platform/dataset/row_order.h"
 #include "platform/dataset/text_order.h"
 #include "platform/text/blanks.h"
 #include "platform/text/letter_case.h"
@@ -42,21 +44,6 @@ struct ClientDataSet::Filter {
 };
 
 namespace {
-
-int compareValues(const FieldDef& def, const Value& a, const Value& b) {
-  const bool aNull = std::holds_alternative<std::monostate>(a);
-  const bool bNull = std::holds_alternative<std::monostate>(b);
-  if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);  // nulls first
-  if (std::holds_alternative<std::int64_t>(a)) {
-    auto x = std::get<std::int64_t>(a), y = std::get<std::int64_t>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  if (std::holds_alternative<double>(a)) {
-    auto x = std::get<double>(a), y = std::get<double>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-  }
-  return compareText(std::get<std::string>(a), std::get<std::string>(b));
-}
 
 std::string trimmed(std::string_view text) {
   return std::string(platform::text::Trim(text, platform::text::Blank::kSpace));
@@ -103,15 +90,23 @@ int ClientDataSet::findDef(std::string_view name) const {
   return -1;
 }
 
-Field* ClientDataSet::findField(std::string_view name) const {
-  for (const auto& f : fields_)
-    if (platform::text::SameIgnoringCase(f->name(), name, platform::text::Letters::kWindows1252))
-      return f.get();
-  return nullptr;
+Field* ClientDataSet::findField(std::string_view name) {
+  const int index = findDef(name);
+  return index < 0 ? nullptr : fields_[static_cast<std::size_t>(index)].get();
 }
 
-Field& ClientDataSet::fieldByName(std::string_view name) const {
+const Field* ClientDataSet::findField(std::string_view name) const {
+  const int index = findDef(name);
+  return index < 0 ? nullptr : fields_[static_cast<std::size_t>(index)].get();
+}
+
+Field& ClientDataSet::fieldByName(std::string_view name) {
   if (Field* f = findField(name)) return *f;
+  throw DataSetError(name_ + ": Field '" + std::string(name) + "' not found");
+}
+
+const Field& ClientDataSet::fieldByName(std::string_view name) const {
+  if (const Field* f = findField(name)) return *f;
   throw DataSetError(name_ + ": Field '" + std::string(name) + "' not found");
 }
 
@@ -122,26 +117,23 @@ void ClientDataSet::checkActive() const {
 }
 
 void ClientDataSet::openWith(std::vector<std::unique_ptr<Row>> rows) {
-  rows_ = std::move(rows);
-  for (auto& row : rows_) row->id = nextRowId_++;
-  state_ = State::Browse;
-  buffer_.clear();
-  editRow_ = insertBefore_ = nullptr;
-  modified_ = false;
+  view_.clear();
+  rows_.assign(std::move(rows));
+  leaveEditing();
   if (!indexName_.empty()) {
-    // The chosen index is rebuilt for the new content.
-    std::string name = std::exchange(indexName_, std::string());
-    sortKeys_.clear();
+    // The chosen index is rebuilt for the new content, if its fields are still there.
     try {
-      setIndexName(name);
-    } catch (...) {
+      sortKeys_ = sortKeysOf(indexName_);
+    } catch (const DataSetError&) {
       indexName_.clear();
       sortKeys_.clear();
     }
   }
   rebuildView();
-  first();
-  notify(Change::DataChanged);
+  current_ = view_.first();
+  bof_ = true;
+  eof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::Reset);
 }
 
 void ClientDataSet::createDataSet() {
@@ -149,106 +141,157 @@ void ClientDataSet::createDataSet() {
 }
 
 void ClientDataSet::close() {
-  rows_.clear();
   view_.clear();
-  buffer_.clear();
-  editRow_ = insertBefore_ = nullptr;
-  modified_ = false;
-  pos_ = -1;
-  eof_ = bof_ = true;
+  rows_.clear();
+  leaveEditing();
   state_ = State::Inactive;
-  notify(Change::DataChanged);
+  current_ = RowView::kNone;
+  eof_ = bof_ = true;
+  notify(Notice::Kind::Reset);
 }
 
 void ClientDataSet::emptyDataSet() {
   checkActive();
   if (state_ == State::Edit || state_ == State::Insert) cancel();
+  view_.clear();
   rows_.clear();
-  rebuildView();
-  pos_ = -1;
+  current_ = RowView::kNone;
   eof_ = bof_ = true;
-  notify(Change::DataChanged);
+  notify(Notice::Kind::Reset);
 }
 
-// --- rows and views ----------------------------------------------------------------------------
+// --- the view ----------------------------------------------------------------------------------
+
+const ClientDataSet::Filter* ClientDataSet::activeFilter() const {
+  return filtered_ ? filter_.get() : nullptr;
+}
 
 bool ClientDataSet::passesFilter(const Row& row) const {
-  if (!filtered_ || !filter_) return true;
-  return filter_->accepts(defs_[static_cast<std::size_t>(filter_->field)],
-                          row.values[static_cast<std::size_t>(filter_->field)]);
+  const Filter* filter = activeFilter();
+  if (filter == nullptr) return true;
+  const auto i = static_cast<std::size_t>(filter->field);
+  return filter->accepts(defs_[i], row.values[i]);
 }
 
-std::vector<ClientDataSet::Row*> ClientDataSet::orderedRows(bool applyFilter) const {
-  std::vector<Row*> rows;
-  for (const auto& row : rows_)
-    if (!applyFilter || passesFilter(*row)) rows.push_back(row.get());
-  if (!sortKeys_.empty()) {
-    // Equal keys keep the order of the rows.
-    std::stable_sort(rows.begin(), rows.end(), [this](const Row* a, const Row* b) {
-      for (auto [index, descending] : sortKeys_) {
-        const auto i = static_cast<std::size_t>(index);
-        int c = compareValues(defs_[i], a->values[i], b->values[i]);
-        if (c != 0) return descending ? c > 0 : c < 0;
-      }
-      return false;
-    });
+// The current order: the index keys, and equal keys in the order of the rows.
+bool ClientDataSet::viewLess(const Row& a, const Row& b) const {
+  const int c = compareRows(defs_, sortKeys_, a, b);
+  return c != 0 ? c < 0 : a.label < b.label;
+}
+
+bool ClientDataSet::sortKeyChanged(const std::vector<Value>& before, const std::vector<Value>& after) const {
+  for (const SortKey& key : sortKeys_) {
+    const auto i = static_cast<std::size_t>(key.field);
+    if (!(before[i] == after[i])) return true;
   }
-  return rows;
+  return false;
 }
 
 void ClientDataSet::rebuildView() {
-  view_ = orderedRows(true);
+  std::vector<Row*> rows;
+  rows.reserve(rows_.size());
+  for (Row* row = rows_.first(); row != nullptr; row = row->after)
+    if (passesFilter(*row)) rows.push_back(row);
+  // The rows are collected in their own order, which a stable sort keeps for equal keys.
+  sortRows(rows, defs_, sortKeys_);
+  view_.assign(std::move(rows));
 }
 
-ClientDataSet::Row* ClientDataSet::currentRow() const {
-  if (pos_ < 0 || pos_ >= static_cast<int>(view_.size())) return nullptr;
-  return view_[static_cast<std::size_t>(pos_)];
+RowView::Place ClientDataSet::firstShownAfter(const Row& row) const {
+  const int at = view_.lowerBound(row, [this](const Row& a, const Row& b) { return viewLess(a, b); });
+  return at < view_.size() ? view_.at(at) : view_.last();
 }
 
-void ClientDataSet::afterMove() {
-  if (view_.empty()) {
-    pos_ = -1;
-    eof_ = bof_ = true;
-  } else {
-    pos_ = std::clamp(pos_, 0, static_cast<int>(view_.size()) - 1);
-    eof_ = bof_ = false;
+RowView::Place ClientDataSet::placeOf(const Row& row) const {
+  return view_.find(row, [this](const Row& a, const Row& b) { return viewLess(a, b); });
+}
+
+Row* ClientDataSet::currentRow() const {
+  return current_ == RowView::kNone ? nullptr : &view_.rowAt(current_);
+}
+
+// A stored row that the view does not hold yet takes its place there and becomes current; until
+// now the view showed it at `shownAt`. When the filter hides it, the first row that follows it in
+// the current order becomes current, or else the last row.
+void ClientDataSet::placeStoredRow(Row& row, int shownAt) {
+  if (!passesFilter(row)) {
+    notify(Notice::Kind::RowsRemoved, shownAt);
+    current_ = firstShownAfter(row);
+    return;
   }
-}
-
-// After a row was stored: the row itself when the filter shows it, otherwise the first visible
-// row that follows it in the current order, otherwise the last visible row.
-void ClientDataSet::placeCurrentAfterStore(Row* row) {
-  auto visible = std::find(view_.begin(), view_.end(), row);
-  if (visible != view_.end()) {
-    pos_ = static_cast<int>(visible - view_.begin());
+  const auto less = [this](const Row& a, const Row& b) { return viewLess(a, b); };
+  if (!telling()) {
+    current_ = view_.insert(row, less);
+  } else if (view_.lowerBound(row, less) == shownAt) {
+    current_ = view_.insert(row, less);
+    notify(Notice::Kind::RowsChanged, shownAt);
   } else {
-    const auto all = orderedRows(false);
-    pos_ = static_cast<int>(view_.size()) - 1;
-    auto it = std::find(all.begin(), all.end(), row);
-    for (++it; it < all.end(); ++it) {
-      auto found = std::find(view_.begin(), view_.end(), *it);
-      if (found != view_.end()) {
-        pos_ = static_cast<int>(found - view_.begin());
-        break;
-      }
-    }
+    notify(Notice::Kind::RowsRemoved, shownAt);
+    current_ = view_.insert(row, less);
+    notify(Notice::Kind::RowsInserted, view_.indexOf(current_));
   }
-  afterMove();
 }
 
 bool ClientDataSet::isEmpty() const {
   checkActive();
-  return view_.empty();
+  return view_.size() == 0;
 }
 
 int ClientDataSet::recordCount() const {
   checkActive();
-  return static_cast<int>(view_.size());
+  return view_.size();
 }
 
 int ClientDataSet::recNo() const {
-  if (state_ == State::Insert || currentRow() == nullptr) return 0;
-  return pos_ + 1;
+  if (state_ == State::Insert || current_ == RowView::kNone) return 0;
+  return view_.indexOf(current_) + 1;
+}
+
+// --- reading by row ----------------------------------------------------------------------------
+
+int ClientDataSet::rowCount() const {
+  if (!active()) return 0;
+  return view_.size() + (state_ == State::Insert ? 1 : 0);
+}
+
+int ClientDataSet::currentViewRow() const {
+  if (state_ == State::Insert) return pendingAt_;
+  return current_ == RowView::kNone ? -1 : view_.indexOf(current_);
+}
+
+// The stored row shown at viewRow; null for the pending new row.
+Row* ClientDataSet::shownAt(int viewRow) const {
+  if (viewRow < 0 || viewRow >= rowCount())
+    throw DataSetError(name_ + ": Row " + std::to_string(viewRow) + " does not exist");
+  if (state_ == State::Insert) {
+    if (viewRow == pendingAt_) return nullptr;
+    if (viewRow > pendingAt_) --viewRow;
+  }
+  return &view_.rowAt(view_.at(viewRow));
+}
+
+const Value& ClientDataSet::valueAt(int viewRow, int fieldIndex) const {
+  if (fieldIndex < 0 || fieldIndex >= fieldCount())
+    throw DataSetError(name_ + ": Field index " + std::to_string(fieldIndex) + " out of range");
+  const Row* row = shownAt(viewRow);
+  const auto i = static_cast<std::size_t>(fieldIndex);
+  if (row == nullptr || (state_ == State::Edit && row == currentRow())) return buffer_[i];
+  return row->values[i];
+}
+
+std::string ClientDataSet::textAt(int viewRow, int fieldIndex) const {
+  const Value& value = valueAt(viewRow, fieldIndex);
+  return field(fieldIndex).textOf(value);
+}
+
+void ClientDataSet::moveToViewRow(int viewRow) {
+  checkActive();
+  Row* target = shownAt(viewRow);
+  checkBrowseMode();
+  // The post may have moved rows about, or hidden the target.
+  if (target != nullptr && passesFilter(*target)) current_ = placeOf(*target);
+  eof_ = bof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::CurrentChanged);
 }
 
 // --- walking -----------------------------------------------------------------------------------
@@ -256,54 +299,56 @@ int ClientDataSet::recNo() const {
 void ClientDataSet::first() {
   checkActive();
   checkBrowseMode();
-  pos_ = view_.empty() ? -1 : 0;
+  current_ = view_.first();
   bof_ = true;
-  eof_ = view_.empty();
-  notify(Change::Scrolled);
+  eof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::CurrentChanged);
 }
 
 void ClientDataSet::last() {
   checkActive();
   checkBrowseMode();
-  pos_ = static_cast<int>(view_.size()) - 1;
+  current_ = view_.last();
   eof_ = true;
-  bof_ = view_.empty();
-  notify(Change::Scrolled);
+  bof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::CurrentChanged);
 }
 
 void ClientDataSet::next() {
   checkActive();
   checkBrowseMode();
   bof_ = false;
-  if (pos_ + 1 < static_cast<int>(view_.size())) {
-    ++pos_;
+  const RowView::Place next = current_ == RowView::kNone ? RowView::kNone : view_.next(current_);
+  if (next != RowView::kNone) {
+    current_ = next;
     eof_ = false;
   } else {
     eof_ = true;
   }
-  notify(Change::Scrolled);
+  notify(Notice::Kind::CurrentChanged);
 }
 
 void ClientDataSet::prior() {
   checkActive();
   checkBrowseMode();
   eof_ = false;
-  if (pos_ > 0) {
-    --pos_;
+  const RowView::Place prior = current_ == RowView::kNone ? RowView::kNone : view_.prior(current_);
+  if (prior != RowView::kNone) {
+    current_ = prior;
     bof_ = false;
   } else {
     bof_ = true;
   }
-  notify(Change::Scrolled);
+  notify(Notice::Kind::CurrentChanged);
 }
 
 void ClientDataSet::setRecNo(int recNo) {
   checkActive();
   checkBrowseMode();
-  if (view_.empty()) return;
-  pos_ = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
+  if (view_.size() == 0) return;
+  current_ = view_.at(std::clamp(recNo, 1, view_.size()) - 1);
   eof_ = bof_ = false;
-  notify(Change::Scrolled);
+  notify(Notice::Kind::CurrentChanged);
 }
 
 // --- editing -----------------------------------------------------------------------------------
@@ -318,79 +363,91 @@ void ClientDataSet::checkBrowseMode() {
   }
 }
 
-void ClientDataSet::insert() {
-  checkBrowseMode();
-  insertBefore_ = currentRow();
+void ClientDataSet::leaveEditing() {
+  state_ = State::Browse;
+  buffer_.clear();
+  insertBefore_ = nullptr;
+  modified_ = false;
+}
+
+void ClientDataSet::startNewRow(Row* before, int shownAt) {
+  insertBefore_ = before;
   buffer_.assign(defs_.size(), Value{});
-  editRow_ = nullptr;
   modified_ = false;
   state_ = State::Insert;
-  notify(Change::StateChanged);
+  pendingAt_ = shownAt;
+  notify(Notice::Kind::RowsInserted, shownAt);
+  notify(Notice::Kind::StateChanged);
+  notify(Notice::Kind::CurrentChanged);
+}
+
+void ClientDataSet::insert() {
+  checkBrowseMode();
+  startNewRow(currentRow(), current_ == RowView::kNone ? 0 : view_.indexOf(current_));
 }
 
 void ClientDataSet::append() {
   checkBrowseMode();
-  insertBefore_ = nullptr;
-  buffer_.assign(defs_.size(), Value{});
-  editRow_ = nullptr;
-  modified_ = false;
-  state_ = State::Insert;
-  notify(Change::StateChanged);
+  startNewRow(nullptr, view_.size());
 }
 
 void ClientDataSet::edit() {
   checkActive();
   if (state_ == State::Edit || state_ == State::Insert) return;
-  Row* row = currentRow();
-  if (row == nullptr) {
+  if (current_ == RowView::kNone) {
     insert();
     return;
   }
-  editRow_ = row;
-  buffer_ = row->values;
+  buffer_ = currentRow()->values;
   modified_ = false;
   state_ = State::Edit;
-  notify(Change::StateChanged);
+  notify(Notice::Kind::StateChanged);
 }
 
 void ClientDataSet::post() {
   checkActive();
   if (state_ == State::Insert) {
-    auto row = std::make_unique<Row>();
-    row->id = nextRowId_++;
-    row->values = std::move(buffer_);
-    Row* stored = row.get();
-    auto at =
-        std::find_if(rows_.begin(), rows_.end(), [this](const auto& r) { return r.get() == insertBefore_; });
-    rows_.insert(at, std::move(row));
-    state_ = State::Browse;
-    buffer_.clear();
-    insertBefore_ = nullptr;
-    modified_ = false;
-    rebuildView();
-    placeCurrentAfterStore(stored);
+    auto owned = std::make_unique<Row>();
+    owned->values = std::move(buffer_);
+    Row* row = rows_.insertBefore(std::move(owned), insertBefore_);
+    const int shownAt = pendingAt_;
+    leaveEditing();
+    placeStoredRow(*row, shownAt);
   } else if (state_ == State::Edit) {
-    Row* row = editRow_;
-    row->values = std::move(buffer_);
-    state_ = State::Browse;
-    buffer_.clear();
-    editRow_ = nullptr;
-    modified_ = false;
-    rebuildView();
-    placeCurrentAfterStore(row);
+    Row* row = currentRow();
+    const bool keyChanged = sortKeyChanged(row->values, buffer_);
+    row->values.swap(buffer_);
+    leaveEditing();
+    if (!keyChanged && passesFilter(*row)) {
+      // Same place: the common case costs nothing that grows with the rows.
+      if (telling()) notify(Notice::Kind::RowsChanged, view_.indexOf(current_));
+    } else {
+      const int shownAt = view_.indexOf(current_);
+      view_.erase(current_);
+      current_ = RowView::kNone;
+      placeStoredRow(*row, shownAt);
+    }
   } else {
     return;
   }
-  notify(Change::DataChanged);
+  eof_ = bof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::StateChanged);
+  notify(Notice::Kind::CurrentChanged);
 }
 
 void ClientDataSet::cancel() {
-  if (state_ != State::Edit && state_ != State::Insert) return;
-  state_ = State::Browse;
-  buffer_.clear();
-  editRow_ = insertBefore_ = nullptr;
-  modified_ = false;
-  notify(Change::DataChanged);
+  if (state_ == State::Insert) {
+    const int shownAt = pendingAt_;
+    leaveEditing();
+    notify(Notice::Kind::RowsRemoved, shownAt);
+    notify(Notice::Kind::StateChanged);
+    notify(Notice::Kind::CurrentChanged);
+  } else if (state_ == State::Edit) {
+    const bool modified = modified_;
+    leaveEditing();
+    if (modified && telling()) notify(Notice::Kind::RowsChanged, view_.indexOf(current_));
+    notify(Notice::Kind::StateChanged);
+  }
 }
 
 void ClientDataSet::remove() {
@@ -400,12 +457,18 @@ void ClientDataSet::remove() {
     return;
   }
   if (state_ == State::Edit) cancel();
+  if (current_ == RowView::kNone)
+    throw DataSetError(name_ + ": Cannot perform this operation on an empty dataset");
   Row* row = currentRow();
-  if (row == nullptr) throw DataSetError(name_ + ": Cannot perform this operation on an empty dataset");
-  rows_.erase(std::find_if(rows_.begin(), rows_.end(), [row](const auto& r) { return r.get() == row; }));
-  rebuildView();
-  afterMove();
-  notify(Change::DataChanged);
+  const int shownAt = view_.indexOf(current_);
+  const RowView::Place gone = current_;
+  const RowView::Place next = view_.next(gone);
+  current_ = next != RowView::kNone ? next : view_.prior(gone);
+  view_.erase(gone);
+  rows_.erase(row);
+  eof_ = bof_ = current_ == RowView::kNone;
+  notify(Notice::Kind::RowsRemoved, shownAt);
+  notify(Notice::Kind::CurrentChanged);
 }
 
 // --- field values ------------------------------------------------------------------------------
@@ -414,7 +477,7 @@ const Value& ClientDataSet::readValue(int index) const {
   static const Value null;
   const auto i = static_cast<std::size_t>(index);
   if (state_ == State::Edit || state_ == State::Insert) return buffer_[i];
-  if (Row* row = currentRow()) return row->values[i];
+  if (current_ != RowView::kNone) return view_.rowAt(current_).values[i];
   return null;
 }
 
@@ -424,10 +487,25 @@ void ClientDataSet::writeValue(int index, Value value) {
     throw DataSetError(name_ + ": Dataset not in edit or insert mode");
   buffer_[static_cast<std::size_t>(index)] = std::move(value);
   modified_ = true;
-  notify(Change::RecordChanged);
+  if (telling()) notify(Notice::Kind::RowsChanged, currentViewRow());
 }
 
 // --- filter ------------------------------------------------------------------------------------
+
+std::optional<std::pair<int, std::int64_t>> ClientDataSet::filterKey() const {
+  const Filter* filter = activeFilter();
+  if (filter == nullptr) return std::nullopt;
+  return std::make_pair(filter->field, filter->number);
+}
+
+// After the filter changed: the view shows what it now lets through, from the first row.
+void ClientDataSet::refilter(bool viewChanges) {
+  if (viewChanges) rebuildView();
+  current_ = view_.first();
+  bof_ = true;
+  eof_ = current_ == RowView::kNone;
+  notify(viewChanges ? Notice::Kind::Reset : Notice::Kind::CurrentChanged);
+}
 
 void ClientDataSet::setFilter(std::string text) {
   std::unique_ptr<Filter> parsed;
@@ -435,7 +513,7 @@ void ClientDataSet::setFilter(std::string text) {
   if (!condition.empty()) {
     const auto eq = condition.find('=');
     if (eq == std::string::npos) throw DataSetError(name_ + ": Invalid filter: " + text);
-    Field* f = findField(trimmed(std::string_view(condition).substr(0, eq)));
+    const Field* f = findField(trimmed(std::string_view(condition).substr(0, eq)));
     std::int64_t number = 0;
     if (f == nullptr ||
         platform::text::ParseInt64(std::string_view(condition).substr(eq + 1),
@@ -448,23 +526,17 @@ void ClientDataSet::setFilter(std::string text) {
     parsed->number = number;
   }
   if (active()) checkBrowseMode();
+  const auto before = filterKey();
   filterText_ = std::move(text);
   filter_ = std::move(parsed);
-  if (active()) {
-    rebuildView();
-    first();
-    notify(Change::DataChanged);
-  }
+  if (active()) refilter(filterKey() != before);
 }
 
 void ClientDataSet::setFiltered(bool filtered) {
   if (active()) checkBrowseMode();
+  const auto before = filterKey();
   filtered_ = filtered;
-  if (active()) {
-    rebuildView();
-    first();
-    notify(Change::DataChanged);
-  }
+  if (active()) refilter(filterKey() != before);
 }
 
 // --- indexes -----------------------------------------------------------------------------------
@@ -477,34 +549,40 @@ void ClientDataSet::clearIndexDefs() {
   indexDefs_.clear();
 }
 
-void ClientDataSet::setIndexName(const std::string& name) {
-  std::vector<std::pair<int, bool>> keys;
-  if (!name.empty()) {
-    auto def = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) {
-      return platform::text::SameIgnoringCase(d.name, name, platform::text::Letters::kWindows1252);
-    });
-    if (def == indexDefs_.end()) throw DataSetError(name_ + ": Index '" + name + "' not found");
-    std::string_view list = def->fields;
-    while (!list.empty()) {
-      const auto sep = list.find(';');
-      Field& f = fieldByName(trimmed(list.substr(0, sep)));
-      if (f.kind() == FieldKind::Memo || f.kind() == FieldKind::Blob)
-        throw DataSetError(name_ + ": Cannot index on memo or blob field '" + f.name() + "'");
-      keys.emplace_back(f.index(), def->descending);
-      list = sep == std::string_view::npos ? std::string_view() : list.substr(sep + 1);
-    }
+std::vector<SortKey> ClientDataSet::sortKeysOf(const std::string& name) const {
+  std::vector<SortKey> keys;
+  if (name.empty()) return keys;
+  auto def = std::find_if(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) {
+    return platform::text::SameIgnoringCase(d.name, name, platform::text::Letters::kWindows1252);
+  });
+  if (def == indexDefs_.end()) throw DataSetError(name_ + ": Index '" + name + "' not found");
+  std::string_view list = def->fields;
+  while (!list.empty()) {
+    const auto sep = list.find(';');
+    const Field& f = fieldByName(trimmed(list.substr(0, sep)));
+    if (f.kind() == FieldKind::Memo || f.kind() == FieldKind::Blob)
+      throw DataSetError(name_ + ": Cannot index on memo or blob field '" + f.name() + "'");
+    keys.push_back({f.index(), def->descending});
+    list = sep == std::string_view::npos ? std::string_view() : list.substr(sep + 1);
   }
+  return keys;
+}
+
+void ClientDataSet::setIndexName(const std::string& name) {
+  auto keys = sortKeysOf(name);
   if (active()) checkBrowseMode();
-  Row* current = active() ? currentRow() : nullptr;
   indexName_ = name;
+  const bool reorder = keys != sortKeys_;
   sortKeys_ = std::move(keys);
   if (!active()) return;
-  rebuildView();
-  if (current) {
-    pos_ = static_cast<int>(std::find(view_.begin(), view_.end(), current) - view_.begin());
-    afterMove();
+  // The current row stays current wherever the new order puts it.
+  if (reorder) {
+    const Row* current = currentRow();
+    rebuildView();
+    current_ = current ? placeOf(*current) : RowView::kNone;
   }
-  notify(Change::DataChanged);
+  if (current_ != RowView::kNone) eof_ = bof_ = false;
+  notify(Notice::Kind::Reset);
 }
 
 // --- bound views -------------------------------------------------------------------------------
@@ -515,7 +593,7 @@ void ClientDataSet::disableControls() {
 
 void ClientDataSet::enableControls() {
   if (disabledCount_ == 0) return;
-  if (--disabledCount_ == 0) notify(Change::DataChanged);
+  if (--disabledCount_ == 0) notify(Notice::Kind::Reset);
 }
 
 int ClientDataSet::addListener(Listener listener) {
@@ -527,11 +605,12 @@ void ClientDataSet::removeListener(int id) {
   std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void ClientDataSet::notify(Change change) {
-  if (disabledCount_ > 0) return;
+void ClientDataSet::notify(Notice::Kind kind, int first, int last) {
+  if (!telling()) return;
+  const Notice notice{kind, first, last < 0 ? first : last};
   // A listener may remove itself while being told.
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) listener(change);
+  const auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) listener(notice);
 }
 
 // --- files -------------------------------------------------------------------------------------
@@ -540,7 +619,7 @@ void ClientDataSet::saveToFile(const std::string& path) {
   checkBrowseMode();
   DataPacket packet;
   packet.fields = defs_;
-  for (const auto& row : rows_) packet.rows.push_back(row->values);
+  for (const Row* row = rows_.first(); row != nullptr; row = row->after) packet.rows.push_back(row->values);
   const std::string bytes = writeDataPacket(packet);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw FileError("Cannot create file \"" + path + "\"");

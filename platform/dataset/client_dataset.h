@@ -5,18 +5,25 @@
 //
 // Walking: first() .. next() until eof(). At the end eof() is true and the last row stays the
 // current row; an empty dataset has no current row and every field reads null.
-// Moving (first, next, prior, last, setRecNo) and insert() post a pending edit first; a pending
-// row in which no field was set is dropped instead.
+// Moving (first, next, prior, last, setRecNo, moveToViewRow) and insert() post a pending edit
+// first; a pending row in which no field was set is dropped instead.
+//
+// Posting, moving, inserting and deleting cost O(log n) at most, whatever the filter and index;
+// choosing a filter or an index re-sorts once, O(n log n).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/row_list.h"
+#include "platform/dataset/row_order.h"
+#include "platform/dataset/row_view.h"
 
 namespace platform::db {
 class Query;
@@ -34,9 +41,25 @@ class ClientDataSet {
  public:
   enum class State { Inactive, Browse, Edit, Insert };
 
-  // What a bound view is told. Views re-read everything on DataChanged.
-  enum class Change { DataChanged, RecordChanged, Scrolled, StateChanged };
-  using Listener = std::function<void(Change)>;
+  // What a bound view is told, once the change is made. Row numbers count the rows of the view
+  // (see rowCount()); at each notice, rowCount() and valueAt() already show the view as it stands
+  // after that notice, so a copy of the view that applies the notices in turn stays equal to it.
+  //   RowsInserted   the rows now at first..last are new
+  //   RowsRemoved    the rows that were at first..last are gone
+  //   RowsChanged    the values of the rows at first..last changed
+  //   Reset          anything may have changed: read it all again, the current row included
+  //   CurrentChanged the cursor moved: read currentViewRow()
+  //   StateChanged   read state()
+  // A row that moves (a posted row that takes another place in the index) is removed, then
+  // inserted. Listeners must not change the dataset while being told.
+  struct Notice {
+    enum class Kind { RowsInserted, RowsRemoved, RowsChanged, Reset, CurrentChanged, StateChanged };
+    Kind kind;
+    int first = -1;
+    int last = -1;
+    bool operator==(const Notice&) const = default;
+  };
+  using Listener = std::function<void(const Notice&)>;
 
   explicit ClientDataSet(std::string name = {});
   ~ClientDataSet();
@@ -51,10 +74,14 @@ class ClientDataSet {
   Field& addField(FieldDef def);
   const std::vector<FieldDef>& fieldDefs() const { return defs_; }
   int fieldCount() const { return static_cast<int>(fields_.size()); }
-  Field& field(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
+  // A const dataset gives read-only fields; values are written through a dataset that may change.
+  Field& field(int index) { return *fields_.at(static_cast<std::size_t>(index)); }
+  const Field& field(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
   // Lookup by name ignoring case. fieldByName raises "<name>: Field 'X' not found".
-  Field* findField(std::string_view name) const;
-  Field& fieldByName(std::string_view name) const;
+  Field* findField(std::string_view name);
+  const Field* findField(std::string_view name) const;
+  Field& fieldByName(std::string_view name);
+  const Field& fieldByName(std::string_view name) const;
 
   // --- opening -------------------------------------------------------------------------------
   // Opens the dataset empty with its declared fields.
@@ -85,6 +112,24 @@ class ClientDataSet {
   // 1-based position of the current row in the current order; 0 when there is none.
   int recNo() const;
   void setRecNo(int recNo);
+
+  // --- reading by row, for views -----------------------------------------------------------
+  // The rows of the view: the rows the filter lets through, in the current order, and while a new
+  // row is pending (Insert), that row where it was started: before the row that was current, or
+  // last when appended. Nothing here moves the cursor or posts; each read costs O(log n). A closed
+  // dataset shows no rows.
+  int rowCount() const;
+  // The row of the cursor (the pending new row while inserting); -1 when there is none.
+  int currentViewRow() const;
+  // A field's value in a row of the view; the current row shows its pending edit. Raises
+  // DataSetError for a row or field that does not exist.
+  const Value& valueAt(int viewRow, int fieldIndex) const;
+  // The same value as text, as Field::asString shows it.
+  std::string textAt(int viewRow, int fieldIndex) const;
+  // Makes the row shown at viewRow current, as a grid does when its current row changes: a pending
+  // edit is posted first, then the cursor goes to that row (if the post hid it, the cursor stays
+  // where the post left it).
+  void moveToViewRow(int viewRow);
 
   // --- editing -------------------------------------------------------------------------------
   // Starts a new row that will be placed before the current row (at the end when there is none).
@@ -119,7 +164,7 @@ class ClientDataSet {
   const std::string& indexName() const { return indexName_; }
 
   // --- bound views -----------------------------------------------------------------------------
-  // While disabled (counted), views are not told anything; the last enable tells DataChanged.
+  // While disabled (counted), views are not told anything; the last enable tells Reset.
   void disableControls();
   void enableControls();
   bool controlsDisabled() const { return disabledCount_ > 0; }
@@ -136,10 +181,6 @@ class ClientDataSet {
 
  private:
   friend class Field;
-  struct Row {
-    std::uint64_t id = 0;
-    std::vector<Value> values;
-  };
   struct Filter;
 
   const Value& readValue(int index) const;
@@ -147,30 +188,41 @@ class ClientDataSet {
   void checkActive() const;
   void rebuildFields();
   int findDef(std::string_view name) const;
-  void rebuildView();
+  std::vector<SortKey> sortKeysOf(const std::string& indexName) const;
+
+  const Filter* activeFilter() const;
+  std::optional<std::pair<int, std::int64_t>> filterKey() const;
   bool passesFilter(const Row& row) const;
-  std::vector<Row*> orderedRows(bool applyFilter) const;
-  void placeCurrentAfterStore(Row* row);
-  void afterMove();
-  void openWith(std::vector<std::unique_ptr<Row>> rows);
-  void notify(Change change);
+  void refilter(bool viewChanges);
+  bool viewLess(const Row& a, const Row& b) const;
+  bool sortKeyChanged(const std::vector<Value>& before, const std::vector<Value>& after) const;
+  void rebuildView();
+  Row* shownAt(int viewRow) const;
   Row* currentRow() const;
+  RowView::Place placeOf(const Row& row) const;
+  RowView::Place firstShownAfter(const Row& row) const;
+  void placeStoredRow(Row& row, int shownAt);
+  void startNewRow(Row* before, int shownAt);
+  void leaveEditing();
+  void openWith(std::vector<std::unique_ptr<Row>> rows);
+
+  bool telling() const { return disabledCount_ == 0 && !listeners_.empty(); }
+  void notify(Notice::Kind kind, int first = -1, int last = -1);
 
   std::string name_;
   std::vector<FieldDef> defs_;
   std::vector<std::unique_ptr<Field>> fields_;
-  std::vector<std::unique_ptr<Row>> rows_;  // the order of the rows
-  std::vector<Row*> view_;                  // visible rows in the current order
-  int pos_ = -1;                            // index into view_ of the current row
+  RowList rows_;                             // every row, in the order of the rows
+  RowView view_;                             // the rows the filter lets through, in the current order
+  RowView::Place current_ = RowView::kNone;  // the cursor's row; none only when the view is empty
   bool eof_ = true;
   bool bof_ = true;
   State state_ = State::Inactive;
 
-  std::vector<Value> buffer_;    // the pending row
-  Row* editRow_ = nullptr;       // the row being edited (Edit)
+  std::vector<Value> buffer_;    // the pending row (Edit: of the current row)
   Row* insertBefore_ = nullptr;  // where a new row goes (Insert); null: at the end
+  int pendingAt_ = 0;            // where the view shows the new row (Insert)
   bool modified_ = false;
-  std::uint64_t nextRowId_ = 1;
 
   std::string filterText_;
   std::unique_ptr<Filter> filter_;
@@ -178,7 +230,7 @@ class ClientDataSet {
 
   std::vector<IndexDef> indexDefs_;
   std::string indexName_;
-  std::vector<std::pair<int, bool>> sortKeys_;  // field index, descending
+  std::vector<SortKey> sortKeys_;
 
   int disabledCount_ = 0;
   int nextListenerId_ = 1;

@@ -109,7 +109,10 @@ bool Field::isNull() const {
 }
 
 std::string Field::asString() const {
-  const Value& v = value();
+  return textOf(value());
+}
+
+std::string Field::textOf(const Value& v) const {
   if (dataset::isNull(v)) return {};
   switch (kind()) {
     case FieldKind::Smallint:

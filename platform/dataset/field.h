@@ -52,12 +52,15 @@ class Field {
   FieldKind kind() const { return def().kind; }
   int size() const { return def().size; }
   int index() const { return index_; }
-  ClientDataSet& dataSet() const { return *owner_; }
+  ClientDataSet& dataSet() { return *owner_; }
+  const ClientDataSet& dataSet() const { return *owner_; }
 
   bool isNull() const;
   // The value as the platform shows it: integers plainly, numbers with a decimal comma, null as
   // the empty text.
   std::string asString() const;
+  // A value of this field as asString shows it.
+  std::string textOf(const Value& value) const;
   // Null reads as 0. Text fields convert their text and raise ConversionError when they cannot.
   std::int64_t asInteger() const;
   double asFloat() const;

@@ -1,12 +1,16 @@
 #include "platform/dataset/text_order.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "platform/text/letter_case.h"
 
 namespace platform::dataset {
 namespace {
 
 // Base letter of an upper-case letter, 0 for a character that is not a letter.
-char baseLetter(unsigned char upper) {
+constexpr char baseLetter(unsigned char upper) {
   if (upper >= 'A' && upper <= 'Z') return static_cast<char>(upper);
   if (upper >= 0xC0 && upper <= 0xC6) return 'A';
   if (upper == 0xC7) return 'C';
@@ -29,7 +33,7 @@ struct Weights {
   int letterCase;
 };
 
-Weights weightsOf(unsigned char c) {
+constexpr Weights weightsFor(unsigned char c) {
   const auto upper = static_cast<unsigned char>(platform::text::UpperOf(static_cast<char>(c)));
   if (char base = baseLetter(upper)) {
     const int accent = upper == static_cast<unsigned char>(base) ? 0 : upper;
@@ -41,11 +45,32 @@ Weights weightsOf(unsigned char c) {
   return {c, 0, 0};
 }
 
+// Sorting a large index compares texts millions of times: the weights come from a table.
+constexpr std::array<Weights, 256> kWeights = [] {
+  std::array<Weights, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = weightsFor(static_cast<unsigned char>(c));
+  return table;
+}();
+
+// Each byte's primary weight as its place among the distinct primary weights, plus one (1..256).
+constexpr std::array<std::uint16_t, 256> kPrimaryRank = [] {
+  std::array<int, 256> weights{};
+  for (std::size_t c = 0; c < 256; ++c) weights[c] = kWeights[c].primary;
+  std::sort(weights.begin(), weights.end());
+  const auto distinct = std::unique(weights.begin(), weights.end());
+  std::array<std::uint16_t, 256> rank{};
+  for (std::size_t c = 0; c < 256; ++c)
+    rank[c] = static_cast<std::uint16_t>(
+        1 + (std::lower_bound(weights.begin(), distinct, kWeights[c].primary) - weights.begin()));
+  return rank;
+}();
+
 int compareLevel(std::string_view a, std::string_view b, int Weights::*level) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const int wa = weightsOf(static_cast<unsigned char>(a[i])).*level;
-    const int wb = weightsOf(static_cast<unsigned char>(b[i])).*level;
+    const int wa = kWeights[static_cast<unsigned char>(a[i])].*level;
+    const int wb = kWeights[static_cast<unsigned char>(b[i])].*level;
     if (wa != wb) return wa < wb ? -1 : 1;
   }
   if (level == &Weights::primary && a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -53,6 +78,14 @@ int compareLevel(std::string_view a, std::string_view b, int Weights::*level) {
 }
 
 }  // namespace
+
+std::uint64_t textOrderPrefix(std::string_view text) {
+  constexpr std::size_t kChars = 7;  // 9 bits each
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < kChars; ++i)
+    prefix = (prefix << 9) | (i < text.size() ? kPrimaryRank[static_cast<unsigned char>(text[i])] : 0u);
+  return prefix;
+}
 
 int compareText(std::string_view a, std::string_view b) {
   if (int r = compareLevel(a, b, &Weights::primary)) return r;

@@ -13,6 +13,17 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+void storeDecisions(const testlib::TestDatabase& db, const std::vector<Decision>& decisoes, bool services) {
+  const std::string suffix = services ? "SERV" : "";
+  auto connection = db.connect();
+  connection->execute("DELETE FROM GRUPOEXP" + suffix);
+  // Loading puts every row before the one loaded earlier: the rows go in last-first.
+  for (auto d = decisoes.rbegin(); d != decisoes.rend(); ++d)
+    connection->execute("INSERT INTO GRUPOEXP" + suffix +
+                        " (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, " + std::to_string(d->code) +
+                        ", " + quoted(d->descricao) + ", " + quoted(d->regra) + ")");
+}
+
 void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool services) {
   const std::string suffix = services ? "SERV" : "";
   auto connection = db.connect();
@@ -23,11 +34,7 @@ void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool servic
       " (CODREGRA, DESCRICAO, SQLMESTRE, SQLITENS, SQLUPMESTRE, SQLUPITENS) VALUES (1, 'teste', " +
       quoted(rules.mestre) + ", " + quoted(rules.itens) + ", " + quoted(rules.upMestre) + ", " +
       quoted(rules.upItem) + ")");
-  // Loading puts every row before the one loaded earlier: the rows go in last-first.
-  for (auto d = rules.decisoes.rbegin(); d != rules.decisoes.rend(); ++d)
-    connection->execute("INSERT INTO GRUPOEXP" + suffix +
-                        " (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, " + std::to_string(d->code) +
-                        ", " + quoted(d->descricao) + ", " + quoted(d->regra) + ")");
+  storeDecisions(db, rules.decisoes, services);
   int ordem = static_cast<int>(rules.expressoes.size());
   for (auto e = rules.expressoes.rbegin(); e != rules.expressoes.rend(); ++e, --ordem)
     connection->execute("INSERT INTO EXPRESOES" + suffix +
@@ -45,6 +52,10 @@ void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool servic
 
 void loadDemoRules(const testlib::TestDatabase& db) {
   db.run(readFile(std::string(KESTRUM_FIXTURES) + "/../configurator/fixtures/demo_rules.sql"));
+}
+
+void loadViewerOrders(const testlib::TestDatabase& db) {
+  db.run(readFile(std::string(KESTRUM_FIXTURES) + "/viewer_orders.sql"));
 }
 
 }  // namespace kestrum_test

@@ -42,8 +42,15 @@ struct Rules {
 // holds each list in the order given here.
 void storeRules(const testlib::TestDatabase& db, const Rules& rules, bool services = false);
 
+// Replaces only the decisions of the product (or services) rule set, in the order given here.
+void storeDecisions(const testlib::TestDatabase& db, const std::vector<Decision>& decisoes,
+                    bool services = false);
+
 // The demo data beyond tests/fixtures: expedition tables and the realistic rule sets.
 void loadDemoRules(const testlib::TestDatabase& db);
+
+// The orders of tests/fixtures/viewer_orders.sql: every classification of the rule viewer's lists.
+void loadViewerOrders(const testlib::TestDatabase& db);
 
 // A text as an SQL literal.
 std::string quoted(const std::string& text);

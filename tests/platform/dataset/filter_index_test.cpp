@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/dataset/client_dataset.h"
 
 namespace platform::dataset {
@@ -84,6 +86,17 @@ TEST_F(Expressions, RowsInsertedWhileFilteredStayHiddenAndKeepTheirPlace) {
   EXPECT_EQ(names(), "baxycnmd");
 }
 
+TEST_F(Expressions, MovingToTheEditedRowThatItsPostHidesLeavesTheCursorWhereThePostPutIt) {
+  ds.setFilter("CodCalc = 2");
+  ds.setFiltered(true);  // b c, at b
+  ds.edit();
+  codCalc->setInteger(1);
+  ds.moveToViewRow(0);
+  EXPECT_EQ(nome->asString(), "c");
+  EXPECT_EQ(ds.currentViewRow(), 0);
+  EXPECT_EQ(ds.rowCount(), 1);
+}
+
 struct IndexCase {
   const char* fields;
   bool descending;
@@ -142,6 +155,32 @@ TEST_F(Expressions, IndexOnAMemoOrAnUnknownNameFails) {
   EXPECT_THROW(ds.setIndexName("none"), DataSetError);
   EXPECT_EQ(ds.indexName(), "");
   EXPECT_EQ(names(), "bacnmd");
+}
+
+TEST(NumberIndex, ValuesThatAreNotNumbersGoLastAndRowsStayFindable) {
+  ClientDataSet ds("cds");
+  Field& f = ds.addField({"F", FieldKind::Float});
+  Field& n = ds.addField({"N", FieldKind::Integer});
+  ds.createDataSet();
+  const double values[] = {2.5, std::nan(""), -1.0, 0.0, std::nan(""), -0.0};
+  for (int i = 0; i < 6; ++i) {
+    ds.append();
+    f.setFloat(values[i]);
+    n.setInteger(i);
+    ds.post();
+  }
+  ds.addIndexDef({"ix", "F", false});
+  ds.setIndexName("ix");
+  std::string order;
+  for (ds.first(); !ds.eof(); ds.next()) order += std::to_string(n.asInteger());
+  EXPECT_EQ(order, "235014");  // 0 and -0 tie and keep the order of the rows
+  for (int row = 0; row < ds.rowCount(); ++row) {
+    ds.moveToViewRow(row);
+    ds.edit();
+    n.setInteger(n.asInteger() + 10);
+    ds.post();
+    EXPECT_EQ(ds.currentViewRow(), row);
+  }
 }
 
 TEST(TextIndex, WordOrderOfWindows1252Text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 
 #include "platform/dataset/client_dataset.h"
@@ -158,8 +159,9 @@ TEST(BoundViews, SuspendedViewsHearNothingUntilTheLastResume) {
   ClientDataSet ds("cds");
   ds.addField({"Nome", FieldKind::String, 10});
   ds.createDataSet();
-  std::vector<ClientDataSet::Change> heard;
-  const int id = ds.addListener([&](ClientDataSet::Change c) { heard.push_back(c); });
+  using Kind = ClientDataSet::Notice::Kind;
+  std::vector<Kind> heard;
+  const int id = ds.addListener([&](const ClientDataSet::Notice& n) { heard.push_back(n.kind); });
   run(ds, "+a");
   EXPECT_FALSE(heard.empty());
   heard.clear();
@@ -170,12 +172,146 @@ TEST(BoundViews, SuspendedViewsHearNothingUntilTheLastResume) {
   EXPECT_TRUE(heard.empty());
   EXPECT_TRUE(ds.controlsDisabled());
   ds.enableControls();
-  EXPECT_EQ(heard, std::vector<ClientDataSet::Change>{ClientDataSet::Change::DataChanged});
+  EXPECT_EQ(heard, std::vector<Kind>{Kind::Reset});
   EXPECT_EQ(ds.field(0).asString(), "b");  // suspending does not move the current row
   ds.removeListener(id);
   heard.clear();
   run(ds, "+d");
   EXPECT_TRUE(heard.empty());
+}
+
+TEST(Walking, ManyRowsInsertedAtOnePlaceKeepTheirOrder) {
+  // Thousands of rows go in at the same few places, which wears out the room between neighbours
+  // again and again; with an index whose keys all tie, the order of the rows decides the view too.
+  for (const bool tiedIndex : {false, true}) {
+    ClientDataSet ds("cds");
+    Field& n = ds.addField({"N", FieldKind::Integer});
+    Field& tie = ds.addField({"T", FieldKind::Integer});
+    ds.createDataSet();
+    if (tiedIndex) {
+      ds.addIndexDef({"ix", "T", false});
+      ds.setIndexName("ix");
+    }
+    std::deque<int> expected;
+    for (int i = 0; i < 3000; ++i) {
+      if (i % 7 == 3) {
+        ds.append();
+        expected.push_back(i);
+      } else if (i % 7 == 5) {
+        ds.first();
+        ds.insert();
+        expected.push_front(i);
+      } else {
+        // Before the current row, which is the row posted last.
+        const int at = ds.recNo() - 1;
+        ds.insert();
+        expected.insert(expected.begin() + std::max(at, 0), i);
+      }
+      n.setInteger(i);
+      tie.setInteger(7);
+      ds.post();
+    }
+    std::vector<int> walked;
+    for (ds.first(); !ds.eof(); ds.next()) walked.push_back(static_cast<int>(n.asInteger()));
+    EXPECT_EQ(walked, std::vector<int>(expected.begin(), expected.end())) << (tiedIndex ? "tied index" : "");
+  }
+}
+
+TEST(ReadingByRow, NeitherMovesTheCursorNorPostsAndShowsThePendingRow) {
+  ClientDataSet ds("cds");
+  ds.addField({"Nome", FieldKind::String, 10});
+  Field& valor = ds.addField({"Valor", FieldKind::Currency});
+  ds.createDataSet();
+  run(ds, "+a +b +c first next");  // c b a, at b
+  ds.edit();
+  valor.setString("1,5");
+  EXPECT_EQ(ds.rowCount(), 3);
+  EXPECT_EQ(ds.currentViewRow(), 1);
+  EXPECT_EQ(ds.textAt(1, 1), "1,50");  // the pending edit shows in its row
+  EXPECT_EQ(ds.textAt(0, 0), "c");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(ds.valueAt(2, 1)));
+  EXPECT_EQ(ds.state(), ClientDataSet::State::Edit);
+  EXPECT_EQ(ds.currentViewRow(), 1);
+  for (auto [row, field] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{0, 2}})
+    EXPECT_THROW((void)ds.valueAt(row, field), DataSetError) << row << "," << field;
+
+  ds.cancel();
+  ds.append();  // the new row shows last, the others keep their places
+  EXPECT_EQ(ds.rowCount(), 4);
+  EXPECT_EQ(ds.currentViewRow(), 3);
+  EXPECT_EQ(ds.textAt(3, 0), "");
+  EXPECT_EQ(ds.recordCount(), 3);
+  ds.moveToViewRow(0);  // the untouched new row is dropped on the way
+  EXPECT_EQ(ds.rowCount(), 3);
+  EXPECT_EQ(ds.field(0).asString(), "c");
+
+  ds.close();
+  EXPECT_EQ(ds.rowCount(), 0);
+  EXPECT_EQ(ds.currentViewRow(), -1);
+}
+
+// Notices as short text: +first inserted, -first removed, ~first changed, R reset, C current
+// moved, S state changed.
+std::string noticesOf(ClientDataSet& ds, const std::string& script) {
+  std::string heard;
+  const int id = ds.addListener([&](const ClientDataSet::Notice& n) {
+    using Kind = ClientDataSet::Notice::Kind;
+    std::string text;
+    switch (n.kind) {
+      case Kind::RowsInserted:
+        text = "+" + std::to_string(n.first);
+        break;
+      case Kind::RowsRemoved:
+        text = "-" + std::to_string(n.first);
+        break;
+      case Kind::RowsChanged:
+        text = "~" + std::to_string(n.first);
+        break;
+      case Kind::Reset:
+        text = "R";
+        break;
+      case Kind::CurrentChanged:
+        text = "C";
+        break;
+      case Kind::StateChanged:
+        text = "S";
+        break;
+    }
+    if (n.kind == Kind::RowsInserted || n.kind == Kind::RowsRemoved || n.kind == Kind::RowsChanged)
+      EXPECT_EQ(n.first, n.last) << "single rows here";
+    heard += (heard.empty() ? "" : " ") + text;
+  });
+  run(ds, script);
+  ds.removeListener(id);
+  return heard;
+}
+
+struct NoticeCase {
+  const char* script;  // on c b a, at b
+  const char* heard;
+};
+
+TEST(BoundViews, NoticesCarryTheRowsThatChanged) {
+  const NoticeCase cases[] = {
+      {"next", "C"},
+      {"ins", "+1 S C"},
+      {"ins cancel", "+1 S C -1 S C"},
+      {"ins set x post", "+1 S C ~1 ~1 S C"},
+      {"app set x next", "+3 S C ~3 ~3 S C C"},
+      {"edit set z post", "S ~1 ~1 S C"},
+      {"edit set z cancel", "S ~1 ~1 S"},
+      {"del", "-1 C"},
+      {"idx", "R"},                                     // a b c, at b
+      {"idx edit set z post", "R S ~1 -1 +2 S C"},      // b moves to the end
+      {"idx ins set 0 post", "R +1 S C ~1 -1 +0 S C"},  // the new row takes its place in the index
+  };
+  for (const auto& c : cases) {
+    ClientDataSet ds("cds");
+    ds.addField({"Nome", FieldKind::String, 10});
+    ds.createDataSet();
+    run(ds, "+a +b +c first next");
+    EXPECT_EQ(noticesOf(ds, c.script), c.heard) << c.script;
+  }
 }
 
 }  // namespace
