@@ -33,14 +33,15 @@
 
 #include "configurator/rules/tag_run.h"
 #include "platform/db/statement_shape.h"
-#include "tests/configurator/rule_fixture.h"
-#include "tests/configurator/test_support.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 extern char** environ;
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

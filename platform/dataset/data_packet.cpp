@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/dataset/errors.h"
+#include "platform/text/blanks.h"
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
@@ -153,17 +154,19 @@ Value valueOf(const FieldDef& def, const char* raw) {
   }
 }
 
-std::vector<int> integersOf(const char* text) {
+// Decimal integers separated by spaces.
+std::vector<int> integersOf(std::string_view text) {
   std::vector<int> numbers;
-  const char* p = text;
-  while (*p) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    char* stop = nullptr;
-    long n = std::strtol(p, &stop, 10);
-    if (stop == p) throw FileError("Invalid CHANGE_LOG");
-    numbers.push_back(static_cast<int>(n));
-    p = stop;
+  while (true) {
+    text = platform::text::TrimStart(text, platform::text::Blank::kSpace);
+    if (text.empty()) break;
+    const std::string_view word = text.substr(0, text.find(' '));
+    std::int32_t n = 0;
+    if (platform::text::ParseInt32(word, {.spaces = platform::text::Spaces::kNone, .hexadecimal = false},
+                                   &n) != platform::text::ParseResult::kOk)
+      throw FileError("Invalid CHANGE_LOG");
+    numbers.push_back(n);
+    text.remove_prefix(word.size());
   }
   return numbers;
 }

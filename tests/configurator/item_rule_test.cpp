@@ -8,11 +8,11 @@
 
 #include "configurator/rules/editor_core.h"
 #include "platform/ui/message_box.h"
-#include "rule_fixture.h"
-#include "test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

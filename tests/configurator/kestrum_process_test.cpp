@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "rule_fixture.h"
-#include "test_support.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

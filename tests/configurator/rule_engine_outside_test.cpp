@@ -12,11 +12,11 @@
 #include "interpreter/library_calls.h"
 #include "interpreter/script_adapter.h"
 #include "platform/ui/message_box.h"
-#include "rule_fixture.h"
-#include "test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
 

@@ -12,16 +12,14 @@
 
 #include "configurator/rules/rule_viewer_queries.h"
 #include "platform/ui/message_box.h"
-#include "rule_fixture.h"
 #include "support/grid_sort.h"
-#include "test_support.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
-using namespace kestrum_test;
+using namespace testlib;
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 const char* const kRegrasFields[] = {"CODIGO",   "DESCRICAO", "CALCAUTO", "EMISSOR", "PRODUTO",
                                      "ICMSPROD", "SUBST",     "DESTINO",  "CLIENTE"};
@@ -45,11 +43,6 @@ Rows rowsOf(platform::dataset::ClientDataSet& ds, const char* const (&fields)[N]
     }
     rows.push_back(std::move(row));
   }
-  return rows;
-}
-
-Rows sorted(Rows rows) {
-  std::sort(rows.begin(), rows.end());
   return rows;
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "interpreter/automation.h"
@@ -14,6 +13,7 @@
 #include "interpreter/script_fm.h"
 #include "interpreter/values.h"
 #include "tests/interpreter/script_run.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace interpreter {
 namespace {
@@ -66,22 +66,20 @@ class OutsideReached : public ::testing::Test {
     AllowedLibraries().SetCaller([](const TScriptExtFunction&, const std::string&, TScriptArgs&, Variant& r) {
       r = Variant::FromInteger(4);
     });
-    folder_ = std::filesystem::temp_directory_path() / ("outside-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "Other.pas", std::ios::binary) << "unit Other; var X: integer; end.";
+    folder_.write("Other.pas", "unit Other; var X: integer; end.");
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    std::filesystem::current_path(folder_.path());
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
     GlobalAdapter()->ClearAllEntries();
     AutomationClasses().Clear();
     AllowedLibraries().Clear();
   }
 
   HostObject host_;
-  std::filesystem::path folder_, previous_;
+  testlib::TempFolder folder_;
+  std::filesystem::path previous_;
 };
 
 TEST_F(OutsideReached, EveryPathBeyondTheTextIsNoted) {

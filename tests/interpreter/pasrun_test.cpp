@@ -6,13 +6,11 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-namespace {
+#include "tests/testlib/temp_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct Outcome {
   int exit_code;
@@ -36,19 +34,15 @@ Outcome Pasrun(const std::string& arguments) {
 class PasrunTest : public ::testing::Test {
  protected:
   std::string Source(const std::string& text) {
-    const fs::path path = fs::temp_directory_path() /
-                          ("pasrun_" + std::to_string(getpid()) + "_" + std::to_string(count_++) + ".pas");
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path.string();
+    const std::string name = std::to_string(count_++) + ".pas";
+    folder_.write(name, text);
+    return folder_.path() + name;
   }
-  void TearDown() override {
-    for (const fs::path& file : files_) fs::remove(file);
-  }
+  const testlib::TempFolder& Folder() const { return folder_; }
 
  private:
   int count_ = 0;
-  std::vector<fs::path> files_;
+  testlib::TempFolder folder_;
 };
 
 TEST_F(PasrunTest, RunPrintsKindAndValue) {
@@ -90,23 +84,20 @@ TEST_F(PasrunTest, LexListsTokens) {
             "RealConst\t21\t2.5\nStringConst\t25\t'A'\nUnknown\t28\t'a\\x00\nEndOfSource\t30\t\n");
 }
 
-}  // namespace
-
 TEST_F(PasrunTest, FormFilesComeFromTheFolderNamed) {
-  const fs::path folder = fs::temp_directory_path() / ("pasrun_forms_" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "Janela.dfm", std::ios::binary)
-      << "object Janela: TJanela\r\n  Caption = 'Janela'\r\n  OnCreate = FormCreate\r\n"
-         "  object Ok: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n";
+  Folder().write("Janela.dfm",
+                 "object Janela: TJanela\r\n  Caption = 'Janela'\r\n  OnCreate = FormCreate\r\n"
+                 "  object Ok: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
   const std::string unit = Source(
       "unit Janela;\r\ntype TJanela = class(TForm) end;\r\n"
       "procedure TJanela.FormCreate(Sender: variant);\r\nbegin Caption := Caption + ' ' + Ok.Caption; "
       "end;\r\n"
       "function main: variant;\r\nbegin Result := TJanela.Create(nil).Caption; end;\r\nend.");
-  EXPECT_EQ(Pasrun("--forms " + folder.string() + " run " + unit).output, "String Janela OK\n");
+  EXPECT_EQ(Pasrun("--forms " + Folder().path() + " run " + unit).output, "String Janela OK\n");
   const Outcome without = Pasrun("run " + unit);
   EXPECT_EQ(without.exit_code, 1);
   EXPECT_EQ(without.output, "Error in unit 'Janela' on line 6 : DFM 'Janela' not found\n");
-  EXPECT_EQ(Pasrun("--forms " + folder.string() + " lex " + unit).exit_code, 2);
-  fs::remove_all(folder);
+  EXPECT_EQ(Pasrun("--forms " + Folder().path() + " lex " + unit).exit_code, 2);
 }
+
+}  // namespace

@@ -2,10 +2,8 @@
 // and where their text comes from, external declarations, and the form files of TScriptFm.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "tests/interpreter/script_run.h"
+#include "tests/testlib/temp_folder.h"
 #include "tools/pasrun/value_text.h"
 
 namespace interpreter::testing {
@@ -215,22 +214,15 @@ class UsedUnitFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    root_ = fs::temp_directory_path() / ("kestrum_units_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "work");
     fs::current_path(root_ / "work");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(root_);
-  }
-  static void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void TearDown() override { fs::current_path(saved_); }
+  static void Write(const fs::path& path, const std::string& text) { testlib::writeFile(path, text); }
 
+  testlib::TempFolder folder_;
   fs::path saved_;
-  fs::path root_;
+  fs::path root_ = folder_.path();
 };
 
 const char* const kOtherUnit = "unit Other;\nfunction seven: variant; begin Result := 7; end;\nend.";

@@ -15,7 +15,7 @@
 
 #include "support/password_cipher.h"
 #include "support/query_helpers.h"
-#include "tests/support/temp_folder.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 namespace {
@@ -96,7 +96,7 @@ class ConectaBancoTest : public ::testing::Test {
                      "\r\n");
     return support::connectFromSettingsIn(connection, folder.path());
   }
-  supporttest::TempFolder folder;
+  testlib::TempFolder folder;
   SqlConnection connection;
 };
 

@@ -9,23 +9,20 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <regex>
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace support {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testlib::readFile;
 
 // Date, time and memory figures change from run to run.
 std::string normalized(const std::string& text) {
@@ -47,14 +44,9 @@ const std::string kHyphens(104, '-');
 
 class EventLog : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrum_log_" + std::to_string(::getpid()) + "_" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / "LogErro.txt").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testlib::TempFolder folder;
+  fs::path dir = folder.path();
+  std::string path = folder.path() + "LogErro.txt";
 
   TZUNLogEvento make(const std::string& message) const {
     TZUNLogEvento log;
@@ -65,8 +57,6 @@ class EventLog : public testing::Test {
     return log;
   }
 
-  fs::path dir;
-  std::string path;
   Form form;
 };
 

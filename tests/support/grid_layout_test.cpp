@@ -11,7 +11,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "support/grid_layout_file.h"
 #include "support/grid_sort.h"
-#include "temp_folder.h"
+#include "tests/testlib/temp_folder.h"
 
 using namespace support;
 using platform::dataset::ClientDataSet;
@@ -79,7 +79,7 @@ class GridFixture : public ::testing::Test {
 
   ClientDataSet ds{"cdsTest"};
   GridColumns grid;
-  supporttest::TempFolder folder;
+  testlib::TempFolder folder;
 };
 
 GridColumn col(const std::string& field, std::optional<std::string> caption = std::nullopt,
@@ -299,7 +299,7 @@ TEST_F(GridFixture, ABareNameIsLookedUpInTheCurrentDirectory) {
 
 TEST(GridLayoutFile, SavingIntoAMissingFolderFailsWithAFileCreationError) {
   GridColumns grid({col("Code")});
-  supporttest::TempFolder folder;
+  testlib::TempFolder folder;
   try {
     saveColumnLayout(grid, folder.path() + "Dados/Cols/GridColsKovrelItens");
     FAIL() << "no error";

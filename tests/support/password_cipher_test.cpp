@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "tests/support/temp_folder.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(PasswordCipher, WrongKeyIsAClearErrorWithoutThePassword) {
 
 TEST(PasswordKey, ComesFromTheEnvironmentOrTheFileBesideTheProgram) {
   unsetenv("KESTRUM_SENHA_KEY");
-  supporttest::TempFolder folder;
+  testlib::TempFolder folder;
   const std::string missing = errorOf([&] { support::loadPasswordKey(folder.path()); });
   EXPECT_NE(missing.find("tarmelinconf.key"), std::string::npos) << missing;
   EXPECT_NE(missing.find("KESTRUM_SENHA_KEY"), std::string::npos) << missing;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
-#include "tests/support/temp_folder.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ class SettingsTest : public ::testing::Test {
   std::string stored(const std::string& password) {
     return support::encipherPassword(password, support::parsePasswordKey(kKeyText));
   }
-  supporttest::TempFolder folder;
+  testlib::TempFolder folder;
   std::string host = "?", caminho = "?", senha = "?";
   bool sqlServer = true;
 };

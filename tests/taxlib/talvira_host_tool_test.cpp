@@ -4,11 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tests/taxlib/tax_data.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 namespace taxlib_test {
@@ -19,13 +17,6 @@ struct HostRun {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // LeakSanitizer of this toolchain crashes at the exit of any process that attached through the
 // embedded Firebird engine (it cannot walk the engine's dynamic TLS), so the tool runs without leak
@@ -38,18 +29,16 @@ constexpr const char* kEnvironment = "";
 #endif
 
 HostRun RunHost(const std::string& arguments) {
-  const std::string base =
-      std::filesystem::temp_directory_path() / ("talvira-host-" + std::to_string(getpid()));
+  const testlib::TempFolder folder;
+  const std::string base = folder.path() + "talvira-host";
   // A person's terminal here speaks UTF-8: messages and boxes reach it so.
   const std::string command = std::string(kEnvironment) + "LC_ALL=C.UTF-8 '" + TALVIRA_HOST + "' " +
                               arguments + " >'" + base + ".out' 2>'" + base + ".err'";
   const int status = std::system(command.c_str());
   HostRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(base + ".out");
-  run.err = ReadFile(base + ".err");
-  std::filesystem::remove(base + ".out");
-  std::filesystem::remove(base + ".err");
+  run.out = testlib::readFile(base + ".out");
+  run.err = testlib::readFile(base + ".err");
   return run;
 }
 
@@ -57,8 +46,9 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
   testlib::TestDatabase database;
   AddTaxData(database);  // leaves no connection open: the tool attaches from its own process
   const std::string db = "--database '" + database.path() + "' ";
-  const std::string passwordFile = database.path() + ".password";
-  std::ofstream(passwordFile) << "masterkey\n";
+  const testlib::TempFolder folder;
+  folder.write("password", "masterkey\n");
+  const std::string passwordFile = folder.path() + "password";
 
   struct Case {
     std::string arguments;
@@ -89,7 +79,6 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
       EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
     }
   }
-  std::filesystem::remove(passwordFile);
 }
 
 }  // namespace

@@ -7,22 +7,10 @@
 #include <stdexcept>
 
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/blanks.h"
 
 namespace testlib {
-namespace {
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string trimmed(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
+namespace text = platform::text;
 
 const std::string& templateDatabasePath() {
   static const std::string path = KESTRUM_TEMPLATE_DATABASE;
@@ -58,18 +46,17 @@ void TestDatabase::run(const std::string& sqlScript) const {
     std::size_t eol = sqlScript.find('\n', pos);
     std::string line = sqlScript.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos + 1);
     pos = eol == std::string::npos ? sqlScript.size() : eol + 1;
-    std::string body = line;
-    while (!body.empty() && isBlank(body.back())) body.pop_back();
+    std::string body(text::TrimEnd(line, text::Blank::kSourceText));
     if (!body.empty() && body.back() == ';') {
       body.pop_back();
       statement += body;
-      if (!trimmed(statement).empty()) connection->execute(statement);
+      if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection->execute(statement);
       statement.clear();
     } else {
       statement += line;
     }
   }
-  if (!trimmed(statement).empty()) connection->execute(statement);
+  if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection->execute(statement);
 }
 
 }  // namespace testlib

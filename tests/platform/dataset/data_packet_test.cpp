@@ -1,28 +1,19 @@
 // XML data packets: the bytes written, packets in the platform's format, failures.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dataset/client_dataset.h"
+#include "tests/testlib/temp_folder.h"
 
 namespace platform::dataset {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using testlib::readFile;
+using testlib::writeFile;
 
 // Fields of every kind a rule file holds.
 void defineFields(ClientDataSet& ds) {
@@ -61,17 +52,11 @@ const std::string kMetadata =
 
 class Packets : public testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kestrum_packet_" + std::to_string(::getpid()) + "_" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    defineFields(ds);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { defineFields(ds); }
 
   ClientDataSet ds{"cdsFormItens"};
-  fs::path dir;
+  testlib::TempFolder folder;
+  fs::path dir = folder.path();
 };
 
 TEST_F(Packets, WritesThePlatformsBytes) {
@@ -186,6 +171,10 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
       {kHeader + metadataWith("fieldtype=\"i2\"", "fieldtype=\"r8\"") + rows, "unsupported field type 'r8'"},
       {kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"x1\"/></ROWDATA></DATAPACKET>",
        "Invalid value 'x1' for field 'CodCalc'"},
+      {kHeader + kMetadata +
+           "<PARAMS CHANGE_LOG=\"4294967297 0 4\"/></METADATA><ROWDATA><ROW RowState=\"4\" CodCalc=\"9\"/>"
+           "</ROWDATA></DATAPACKET>",
+       "Invalid CHANGE_LOG"},
       {"<DATAPACKET><ROWDATA>", "Not a valid data packet"},
       {"", "Not a valid data packet"},
   };

@@ -2,10 +2,8 @@
 #include "platform/db/odbc/odbc_connection.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include "tests/testlib/temp_folder.h"
 
 namespace {
 
@@ -19,10 +17,6 @@ using platform::db::Param;
 class OdbcTest : public ::testing::Test {
  protected:
   OdbcTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-odbc-XXXXXX.db").string();
-    const int fd = mkstemps(pattern.data(), 3);
-    close(fd);
-    path = pattern;
     // The SQLite driver takes no braced values; a temporary path holds no separator.
     conn = std::make_unique<OdbcConnection>("Driver=SQLite3;Database=" + path);
     conn->execute(
@@ -34,12 +28,9 @@ class OdbcTest : public ::testing::Test {
         "'2024-03-15')");
     conn->execute("insert into produtos values (2, 'MED-2002', 'Analg\xE9sico', 12.345, 0.1, null, null)");
   }
-  ~OdbcTest() override {
-    conn.reset();
-    std::filesystem::remove(path);
-  }
 
-  std::string path;
+  testlib::TempFolder folder;
+  std::string path = folder.path() + "produtos.db";
   std::unique_ptr<OdbcConnection> conn;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// Small rule sets written straight into the rule tables of a test database.
+// Small rule sets written straight into the rule tables of a test database, or into a rule set's
+// datasets.
 
 #include <string>
 #include <vector>
 
+#include "configurator/rules/rule_set.h"
+#include "tests/testlib/dataset_rows.h"
 #include "tests/testlib/test_database.h"
 
-namespace kestrum_test {
+namespace testlib {
 
 struct Decision {
   int code;
@@ -55,4 +58,10 @@ void loadViewerOrders(const testlib::TestDatabase& db);
 // A text as an SQL literal.
 std::string quoted(const std::string& text);
 
-}  // namespace kestrum_test
+// "NFREGRAS" or "NFREGRASSERV" and the like.
+std::string table(configurator::RuleKind kind, const std::string& productName);
+
+// A rule set with awkward content: quotes, line breaks, Windows-1252 letters, empty numbers.
+void fillSample(configurator::RuleSet& rules);
+
+}  // namespace testlib

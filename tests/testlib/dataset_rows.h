@@ -1,12 +1,13 @@
 #pragma once
-// Shared helpers of the rule set tests: rows of datasets and of tables as texts.
+// Rows of datasets and of tables as texts, to compare them with a table of expected rows.
 
 #include <string>
 #include <vector>
 
-#include "configurator/rules/rule_set.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/db/connection.h"
 
-namespace configurator::testing {
+namespace testlib {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -20,10 +21,4 @@ Rows serverRows(platform::db::Connection& connection, const std::string& sql);
 Rows reversed(Rows rows);
 Rows sorted(Rows rows);
 
-// "NFREGRAS" or "NFREGRASSERV" and the like.
-std::string table(RuleKind kind, const std::string& productName);
-
-// A rule set with awkward content: quotes, line breaks, Windows-1252 letters, empty numbers.
-void fillSample(RuleSet& rules);
-
-}  // namespace configurator::testing
+}  // namespace testlib

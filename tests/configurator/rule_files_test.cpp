@@ -4,31 +4,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "configurator/rules/rule_set.h"
 #include "platform/ui/message_box.h"
-#include "tests/configurator/rules/rule_test_data.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 namespace configurator {
 namespace {
 
-using namespace configurator::testing;
+using namespace testlib;
 using platform::dataset::ClientDataSet;
 using platform::ui::Answer;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::vector<std::string> fileNames(RuleKind kind) {
   if (kind == RuleKind::Product)
@@ -39,13 +28,7 @@ std::vector<std::string> fileNames(RuleKind kind) {
 
 class RuleFiles : public ::testing::TestWithParam<RuleKind> {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("kestrum_rules_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder / "regrasNF");
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { fs::create_directories(folder / "regrasNF"); }
 
   RuleKind kind() const { return GetParam(); }
   std::string ruleFolder() const { return (folder / "regrasNF").string() + "/"; }
@@ -56,7 +39,8 @@ class RuleFiles : public ::testing::TestWithParam<RuleKind> {
     return all;
   }
 
-  fs::path folder;
+  TempFolder scratch;
+  fs::path folder = scratch.path();
   testlib::TestDatabase db;
   std::unique_ptr<platform::db::Connection> conn = db.connect();
 };

@@ -1,45 +1,22 @@
-#include "test_support.h"
+#include "tests/testlib/kestrum_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "support/password_cipher.h"
+#include "tests/testlib/temp_folder.h"
 
 extern char** environ;
 
-namespace kestrum_test {
+namespace testlib {
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "kestrum-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 void writeSettings(const std::string& folder, const std::string& databasePath, const std::string& password) {
   const std::string hexKey = "00112233445566778899aabbccddeeff";
@@ -47,15 +24,6 @@ void writeSettings(const std::string& folder, const std::string& databasePath, c
   const std::string senha = support::encipherPassword(password, support::parsePasswordKey(hexKey));
   writeFile(folder + "tarmelinconf.ini",
             "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" + databasePath + "\r\nsenha=" + senha + "\r\n");
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
@@ -103,4 +71,4 @@ ProcessResult runKestrum(const std::string& folder, const std::vector<std::strin
   return result;
 }
 
-}  // namespace kestrum_test
+}  // namespace testlib

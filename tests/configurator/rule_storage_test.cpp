@@ -5,13 +5,14 @@
 #include <filesystem>
 
 #include "configurator/rules/rule_set.h"
-#include "tests/configurator/rules/rule_test_data.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
 
 namespace configurator {
 namespace {
 
-using namespace configurator::testing;
+using namespace testlib;
 using platform::dataset::ClientDataSet;
 
 class RuleStorage : public ::testing::TestWithParam<RuleKind> {
@@ -38,7 +39,8 @@ class RuleStorage : public ::testing::TestWithParam<RuleKind> {
 
   testlib::TestDatabase db;
   std::unique_ptr<platform::db::Connection> conn = db.connect();
-  std::string folder = std::filesystem::temp_directory_path().string() + "/";
+  TempFolder scratch;
+  std::string folder = scratch.path();
 };
 
 TEST_P(RuleStorage, StoreThenLoadRoundTrips) {

@@ -1,8 +1,8 @@
-#include "rule_fixture.h"
+#include "tests/testlib/rule_fixture.h"
 
-#include "test_support.h"
+#include "tests/testlib/temp_folder.h"
 
-namespace kestrum_test {
+namespace testlib {
 
 std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -58,4 +58,32 @@ void loadViewerOrders(const testlib::TestDatabase& db) {
   db.run(readFile(std::string(KESTRUM_FIXTURES) + "/viewer_orders.sql"));
 }
 
-}  // namespace kestrum_test
+std::string table(configurator::RuleKind kind, const std::string& productName) {
+  return kind == configurator::RuleKind::Product ? productName : productName + "SERV";
+}
+
+void fillSample(configurator::RuleSet& rules) {
+  appendRows(rules.cdsDecisoes(), {{"1", "Venda D'\xE1gua", "I.QTD > 0 and\r\n  O.TIPO = 'X'", "1"},
+                                   {"",
+                                    "sem c\xF3"
+                                    "digo",
+                                    "", ""},
+                                   {"9", "Nove", "O.A = 1\r\nor O.B = 2\r\n", "3"}});
+  appendRows(rules.cdsTotais(),
+             {{"", "Total ''", "VALORTOTAL", "VALOR", "", "IPI", ""}, {"2", "T2", "C", "A", "B", "C", "D"}});
+  appendRows(rules.cdsFormItens(), {{"5", "Nome '1'", "2", "VALOR", "I.PRECO * I.QTD\r\n+ 0", "10"},
+                                    {"", "vazio", "", "X", "1", ""},
+                                    {"5",
+                                     "\xC7"
+                                     "a",
+                                     "1", "TOTAL", "O.VALOR\r\n\r\n", "2"}});
+  appendRows(
+      rules.cdsSql(),
+      {{"select * from os where codos = :cod\r\n -- it's", "select * from ositenspro\r\nwhere codos = :codOs",
+        "update ositenspro set A = :A\r\n/*<LISTA>*/\r\n:A\r\n/*</LISTA>*/", "update os set B = ':B'"}});
+  if (auto* exp = rules.cdsSQLEXP())
+    appendRows(*exp, {{"select * from exp where cod = :cod", "select 2\r\nfrom rdb$database", "up item",
+                       "up mestre"}});
+}
+
+}  // namespace testlib

@@ -1,0 +1,25 @@
+#pragma once
+// The configurator as a program for tests: the settings file with its key in a program folder, and
+// kestrum run as a process from such a folder.
+
+#include <string>
+#include <vector>
+
+namespace testlib {
+
+// Writes "tarmelinconf.ini" (an embedded Firebird database: empty host) and the key file
+// "tarmelinconf.key" into the folder.
+void writeSettings(const std::string& folder, const std::string& databasePath,
+                   const std::string& password = "masterkey");
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Copies the built kestrum into the folder and runs it there with the arguments, without a display,
+// without the password key in the environment, and with a UTF-8 locale, as a person's terminal here.
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+
+}  // namespace testlib
