@@ -1,9 +1,12 @@
 #include "configurator/data_module.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "configurator/library_settings.h"
+#include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
@@ -27,8 +30,8 @@ bool TemEtiqueta(const std::string& first) {
   return false;
 }
 
-TdmRegraNF::TdmRegraNF(std::string first, std::string second)
-    : first_(std::move(first)), second_(std::move(second)) {
+TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
+    : first_(std::move(first)), second_(std::move(second)), prompts_(prompts) {
   // An error that leaves the creation is shown in the standard error box and ends the creation,
   // and with it the remaining tag work; the data module exists all the same.
   try {
@@ -45,7 +48,23 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second)
 TdmRegraNF::~TdmRegraNF() = default;
 
 void TdmRegraNF::ProcessaDocumento(int kind, int number) {
-  configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get());
+  TagRunReport report;
+  TagRunOptions options;
+  options.prompts = prompts_;
+  options.report = &report;
+  // A missing run log is told whether the run went through or not.
+  struct Tell {
+    TagRunReport& report;
+    std::vector<std::string>& problems;
+    ~Tell() {
+      for (const std::string& problem : report.runLogProblems) {
+        std::fprintf(stderr, "%s\n", platform::text::ForTerminal(problem).c_str());
+        problems.push_back(problem);
+      }
+      std::fflush(stderr);
+    }
+  } tell{report, runLogProblems_};
+  configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get(), options);
 }
 
 void TdmRegraNF::DataModuleCreate() {
@@ -60,6 +79,9 @@ void TdmRegraNF::DataModuleCreate() {
   ibDb.reset();
   ibDb = std::make_unique<platform::db::FirebirdConnection>(
       platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+  // The database client takes SIGTERM and SIGINT for itself on its first attach: it would shut the
+  // connections down under a rule that goes on running. The run stops and rolls back instead.
+  interpreter::StopOnTerminationSignals();
 
   // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
   auto valueOf = [&](const char* open, const char* close) {

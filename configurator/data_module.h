@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "configurator/rules/tag_run.h"
 #include "platform/db/connection.h"
@@ -14,13 +15,16 @@ namespace configurator {
 class TdmRegraNF {
  public:
   // Connects and carries out the tags of `first` (and the item of `second` for the viewer tags).
-  TdmRegraNF(std::string first, std::string second);
+  // The cores' prompts go to `prompts` (null: the boxes of platform/ui).
+  TdmRegraNF(std::string first, std::string second, Prompts* prompts = nullptr);
   ~TdmRegraNF();
   TdmRegraNF(const TdmRegraNF&) = delete;
   TdmRegraNF& operator=(const TdmRegraNF&) = delete;
 
   // False when an error left the creation: it was shown, and the tags after it were skipped.
   bool tagWorkSucceeded() const { return succeeded_; }
+  // Run logs that could not be written in full, one text each (already on stderr).
+  const std::vector<std::string>& runLogProblems() const { return runLogProblems_; }
 
   // Runs every statement of the configurator: rule tables, existence tests, documents, updates.
   platform::db::SqlConnection dbxDB;
@@ -35,7 +39,9 @@ class TdmRegraNF {
 
   std::string first_;
   std::string second_;
+  Prompts* prompts_;
   bool succeeded_ = true;
+  std::vector<std::string> runLogProblems_;
 };
 
 // The platform's strict text-to-integer conversion: optional leading blanks, a sign and digits that

@@ -1,6 +1,7 @@
 // kestrum: the rule configurator. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
 // calculates that document with the rules stored in the database, writes it back and ends; the exit
-// status tells whether all tag work succeeded.
+// status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once,
+// rolled back like any failed run, even inside a rule that never ends.
 
 #include <QApplication>
 #include <cstdio>
@@ -10,9 +11,20 @@
 #include <string>
 
 #include "configurator/data_module.h"
+#include "configurator/rules/unattended_prompts.h"
+#include "interpreter/user_break.h"
 #include "platform/text/encoding.h"
 
 namespace {
+
+// What the host learns from the exit status of tag mode.
+enum ExitStatus {
+  kDone = 0,            // every tag's values written, every run log complete
+  kFailed = 1,          // a tag's work failed (or was stopped): its run wrote nothing
+  kUsage = 2,           // no tag
+  kRunLogMissing = 3,   // values written, but a run log could not be written in full
+  kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
+};
 
 // A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
 // the process when it cannot reach the display it is given, so a local display whose socket is gone
@@ -57,10 +69,21 @@ int main(int argc, char* argv[]) {
   const std::string second = argc > 2 ? argv[2] : "";
   if (!configurator::TemEtiqueta(first)) {
     printUsage();
-    return 2;
+    return kUsage;
   }
+  interpreter::StopOnTerminationSignals();
+  // With a display the boxes are shown and the run waits for them; without one nobody reads them,
+  // so what they say is kept in the logs and in the exit status.
   std::unique_ptr<QApplication> application;
-  if (displayAvailable()) application = std::make_unique<QApplication>(argc, argv);
-  configurator::TdmRegraNF dmRegraNF(first, second);
-  return dmRegraNF.tagWorkSucceeded() ? 0 : 1;
+  configurator::UnattendedPrompts unattended;
+  configurator::Prompts* prompts = &unattended;
+  if (displayAvailable()) {
+    application = std::make_unique<QApplication>(argc, argv);
+    prompts = nullptr;
+  }
+  configurator::TdmRegraNF dmRegraNF(first, second, prompts);
+  if (!dmRegraNF.tagWorkSucceeded()) return kFailed;
+  if (unattended.failedDecisions() > 0) return kDecisionFailed;
+  if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
+  return kDone;
 }

@@ -23,6 +23,7 @@ void ErrorMessageOf(std::int32_t code, std::string& text);
 namespace errc {
 inline constexpr std::int32_t UnknownError = 1;
 inline constexpr std::int32_t InternalError = 2;
+inline constexpr std::int32_t UserBreak = 3;
 inline constexpr std::int32_t ReRaiseOutsideHandler = 4;
 inline constexpr std::int32_t ErrorInUnit = 5;
 inline constexpr std::int32_t ExternalErrorInUnit = 6;

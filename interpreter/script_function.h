@@ -14,6 +14,7 @@
 #include "interpreter/data_type.h"
 #include "interpreter/script_expression.h"
 #include "interpreter/script_object.h"
+#include "interpreter/user_break.h"
 
 namespace interpreter {
 
@@ -49,6 +50,12 @@ class TScriptFunction : public TScriptExpression {
   bool SetIdentifierValue(const std::string& identifier, const Variant& value, TScriptArgs& args) override;
   // Called before every statement and at every ";" of a block.
   virtual void BeforeStatement() {}
+  // Raises error 3 "User break" when a stop was requested from outside (user_break.h), at the
+  // current token or at the position given.
+  void CheckUserBreak(std::int32_t position = -1) {
+    if (UserBreakRequested()) [[unlikely]]
+      RaiseUserBreak(position);
+  }
 
   void SaveParserState();
   void RestoreParserState();
@@ -93,6 +100,7 @@ class TScriptFunction : public TScriptExpression {
   bool ExitFlag = false;
 
  private:
+  [[noreturn]] void RaiseUserBreak(std::int32_t position);
   void OpenFunctionScope(const TScriptFunctionDesc* desc);
   // Closing a scope: on normal completion var parameters are written back and Result becomes the
   // result value (FinishScope); on every way out the scope is removed (RemoveScope).

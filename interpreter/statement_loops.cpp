@@ -17,6 +17,7 @@ void TScriptFunction::ExecuteWhile() {
   const std::int32_t condition_start = CurrentPosition();
   try {
     for (;;) {
+      CheckUserBreak();
       FetchNextToken();
       Variant condition;
       EvaluateExpression(condition);
@@ -87,6 +88,8 @@ bool TScriptFunction::TestRepeatCondition(std::int32_t body_start) {
   EvaluateExpression(condition);
   if (condition.Type() != pv::varBoolean) RaiseInterpreterError(errc::BooleanRequired, CurrentPosition());
   if (condition.RawBoolean()) return false;  // the loop ends, the token after the condition current
+  // A body without statements reaches no statement check: the turn has its own, at the loop.
+  CheckUserBreak(body_start);
   GotoPosition(body_start);
   return true;
 }
@@ -122,6 +125,7 @@ void TScriptFunction::ExecuteFor() {
   const bool runs = down ? a >= b : b >= a;
   if (runs) {
     for (std::int64_t i = a;; i += step) {
+      CheckUserBreak();
       CurrentArgs->Clear();
       if (!SetIdentifierValue(control, Variant::FromInteger(static_cast<std::int32_t>(i)), *CurrentArgs))
         RaiseInterpreterError(errc::UndeclaredIdentifier, TokenStartPosition(), control);

@@ -21,6 +21,8 @@ void TScriptFunction::ExecuteTry() {
       try {
         ExecuteStatement();
       } catch (const std::exception&) {
+        // A stop requested from outside is no error of the script's to handle.
+        if (UserBreakRequested()) throw;
         error = std::current_exception();
       }
       if (error) {

@@ -15,8 +15,13 @@ namespace interpreter {
 
 namespace pv = platform::variant;
 
+void TScriptFunction::RaiseUserBreak(std::int32_t position) {
+  RaiseInterpreterError(errc::UserBreak, position < 0 ? TokenStartPosition() : position);
+}
+
 void TScriptFunction::ExecuteStatement() {
   NestingGuard guard(*this);
+  CheckUserBreak();
   BeforeStatement();
   switch (CurrentKind) {
     case Identifier:

@@ -1,8 +1,15 @@
 #include "support/event_log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <memory>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/ui/message_box.h"
@@ -58,6 +65,21 @@ bool isBlank(const std::string& text) {
 
 }  // namespace
 
+LoggedError ErroDe(const std::exception& error) {
+  std::string name = typeid(error).name();
+#if defined(__GNUG__)
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
+  if (status == 0 && demangled) name = demangled.get();
+#endif
+  for (const char* prefix : {"class ", "struct "})
+    if (name.rfind(prefix, 0) == 0) name.erase(0, std::string(prefix).size());
+  const std::size_t scope = name.rfind("::");
+  if (scope != std::string::npos) name.erase(0, scope + 2);
+  return {name, error.what()};
+}
+
 std::string TZUNLogEvento::InfoMemoria() const {
   const MemoryStatus m = readMemoryStatus();
   return kLineBreak + "Memoria Livre....................: " + std::to_string(m.availablePhysical) + " bytes" +
@@ -82,18 +104,28 @@ std::string TZUNLogEvento::CamposDataSet(const platform::dataset::ClientDataSet&
 std::string TZUNLogEvento::composeEntry() const {
   std::string entry = kUnderscores + kLineBreak + FTitulo + kLineBreak + kHyphens + kLineBreak;
   if (FObjeto.isSet()) {
-    std::string name, className;
+    std::string description, className;
     if (const auto* component = FObjeto.component()) {
-      name = component->componentName();
+      description = component->componentName();
       className = component->className();
+    } else if (const auto* parameter = FObjeto.parameter()) {
+      // A parameter is described on lines of its own after an empty "Form/Objeto: ".
+      description = kLineBreak + "\tparametro: " + parameter->name + kLineBreak +
+                    "\tstring nativa: " + parameter->nativeString + kLineBreak +
+                    "\tValor: " + parameter->value + kLineBreak;
+      className = "TParam";
     } else {
-      name = FObjeto.dataSet()->name();
+      description = FObjeto.dataSet()->name();
       className = "TClientDataSet";
     }
-    entry +=
-        now() + kLineBreak + "Form/Objeto: " + name + kLineBreak + "Classe Obj: " + className + kLineBreak;
+    entry += now() + kLineBreak + "Form/Objeto: " + description + kLineBreak + "Classe Obj: " + className +
+             kLineBreak;
   }
   entry += "Msg Usr: " + FMensagem + kLineBreak;
+  if (FExcecao) {
+    entry += "Tipo do Erro: " + FExcecao->className + kLineBreak;
+    entry += "Mensagem: " + FExcecao->message + kLineBreak;
+  }
   if (FObjeto.dataSet() != nullptr) entry += CamposDataSet(*FObjeto.dataSet());
   if (FIncluiMemoria) entry += InfoMemoria();
   // The extra text is a process-wide text that nothing in this program fills: an empty line.
@@ -106,7 +138,9 @@ bool TZUNLogEvento::GravaEvento() {
   try {
     const std::string entry = composeEntry();
     // The box comes before the file work, so that a modal box holds no lock on the log.
-    if (FMostraMensagem) platform::ui::showWithStyle(FTitulo, FMensagem, FTipoMensagem);
+    std::string boxText = FMensagem;
+    if (FIncluiMensagemErro && FExcecao) boxText += kLineBreak + FExcecao->message;
+    if (FMostraMensagem) platform::ui::showWithStyle(FTitulo, boxText, FTipoMensagem, FHandleJanela);
 
     std::vector<std::string> lines;
     auto withEntry = [&](const std::optional<std::string>& current) {
@@ -129,7 +163,8 @@ bool TZUNLogEvento::GravaEvento() {
   } catch (const std::exception& e) {
     if (FMostraMensagem)
       platform::ui::showWithStyle("Erro Desconhecido",
-                                  "Ocorreu um erro desconhecido." + kLineBreak + e.what(), 0x2010);
+                                  "Ocorreu um erro desconhecido." + kLineBreak + e.what(), 0x2010,
+                                  GetHandleJanela());
     return false;
   }
 }
@@ -138,8 +173,8 @@ std::string TZUNLogEvento::loggedText() const {
   return textOf(FLinhas);
 }
 
-void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
-                  const std::string& cliente) {
+bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
+                  const std::string& cliente, std::optional<LoggedError> excecao) {
   try {
     TZUNLogEvento log;
     log.SetObjeto(objeto);
@@ -151,9 +186,11 @@ void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMens
     log.SetIncluiTextoExtra(true);
     log.SetIncluiMemoria(true);
     log.SetTipoMensagem(0x42040);
-    log.GravaEvento();
+    log.SetExcecao(std::move(excecao));
+    return log.GravaEvento();
   } catch (...) {
     // Logging never disturbs the caller.
+    return false;
   }
 }
 

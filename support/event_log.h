@@ -10,8 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/message_box.h"
 
 namespace platform::dataset {
 class ClientDataSet;
@@ -27,30 +31,52 @@ class LoggedComponent {
   virtual std::string className() const = 0;      // "TfrmKovrel"
 };
 
-// The object an entry is about: none, a component, or a dataset (whose fields the entry lists).
+// A parameter of a query, as an entry describes it.
+struct LoggedParameter {
+  std::string name;
+  std::string nativeString;
+  std::string value;  // as text
+};
+
+// The object an entry is about: none, a component, a query parameter, or a dataset (whose fields
+// the entry lists).
 class LogObject {
  public:
   LogObject() = default;
   LogObject(std::nullptr_t) {}
   LogObject(const LoggedComponent* component) : component_(component) {}
   LogObject(const LoggedComponent& component) : component_(&component) {}
+  LogObject(const LoggedParameter& parameter) : parameter_(&parameter) {}
   LogObject(const platform::dataset::ClientDataSet* dataSet) : dataSet_(dataSet) {}
   LogObject(const platform::dataset::ClientDataSet& dataSet) : dataSet_(&dataSet) {}
 
-  bool isSet() const { return component_ != nullptr || dataSet_ != nullptr; }
+  bool isSet() const { return component_ != nullptr || parameter_ != nullptr || dataSet_ != nullptr; }
   const LoggedComponent* component() const { return component_; }
+  const LoggedParameter* parameter() const { return parameter_; }
   const platform::dataset::ClientDataSet* dataSet() const { return dataSet_; }
 
  private:
   const LoggedComponent* component_ = nullptr;
+  const LoggedParameter* parameter_ = nullptr;
   const platform::dataset::ClientDataSet* dataSet_ = nullptr;
 };
+
+// An error an entry describes: its class and its message.
+struct LoggedError {
+  std::string className;  // "EScriptError"
+  std::string message;
+};
+
+// The class of an exception without its namespaces ("EScriptError", "runtime_error").
+LoggedError ErroDe(const std::exception& error);
 
 class TZUNLogEvento {
  public:
   TZUNLogEvento() = default;
 
   void SetMostraMensagem(bool value) { FMostraMensagem = value; }
+  // Adds the error's message to the box text (not to the entry, which has its own lines for it).
+  void SetIncluiMensagemErro(bool value) { FIncluiMensagemErro = value; }
   void SetIncluiTextoExtra(bool value) { FIncluiTextoExtra = value; }
   void SetIncluiMemoria(bool value) { FIncluiMemoria = value; }
   void SetCliente(std::string value) { FCliente = std::move(value); }
@@ -58,10 +84,15 @@ class TZUNLogEvento {
   void SetMensagem(std::string value) { FMensagem = std::move(value); }
   void SetTipoMensagem(std::uint32_t value) { FTipoMensagem = value; }
   void SetObjeto(LogObject value) { FObjeto = value; }
+  // The error the entry is about: its class and message get lines of their own.
+  void SetExcecao(std::optional<LoggedError> value) { FExcecao = std::move(value); }
+  // The window that owns the boxes.
+  void SetHandleJanela(platform::ui::WindowHandle value) { FHandleJanela = value; }
   // Full path of the log file; blank: nothing is written to disk.
   void SetArquivoLog(std::string value) { FArquivoLog = std::move(value); }
 
   bool GetIncluiTextoExtra() const { return FIncluiTextoExtra; }
+  platform::ui::WindowHandle GetHandleJanela() const { return FHandleJanela; }
 
   // A line break, then the five memory lines, each followed by a line break.
   std::string InfoMemoria() const;
@@ -80,20 +111,24 @@ class TZUNLogEvento {
   std::string composeEntry() const;
 
   bool FMostraMensagem = false;
+  bool FIncluiMensagemErro = false;
   bool FIncluiTextoExtra = false;
   bool FIncluiMemoria = false;
   std::string FCliente;
   std::string FTitulo;
   std::string FMensagem;
   std::uint32_t FTipoMensagem = 0;
+  platform::ui::WindowHandle FHandleJanela = nullptr;
   LogObject FObjeto;
+  std::optional<LoggedError> FExcecao;
   std::string FArquivoLog;
   std::vector<std::string> FLinhas;
 };
 
 // Adds an entry about an error to "LogErro.txt" in the program folder, with the date, the object,
-// the message and the memory report. Never fails: a log that cannot be written is given up.
-void GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
-                  const std::string& cliente);
+// the message, the error's class and message when one is given, and the memory report. Returns
+// false when the log could not be written; it never raises, so logging never disturbs the caller.
+bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
+                  const std::string& cliente, std::optional<LoggedError> excecao = std::nullopt);
 
 }  // namespace support

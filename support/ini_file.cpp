@@ -1,5 +1,6 @@
 #include "support/ini_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +17,10 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 IniFile::IniFile(const std::string& path) {
+  // A file that cannot be read (a folder of that name, say) reads as a missing one: every key has
+  // its default.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,5 +1,8 @@
 #include "support/settings.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/general.h"
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
@@ -13,6 +16,13 @@ std::string trimmedBlanks(const std::string& s) {
   return std::string(platform::text::Trim(s, platform::text::Blank::kControl));
 }
 
+bool readable(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
 }  // namespace
 
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
@@ -24,7 +34,15 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
   const std::string stored = ini.readString("dados", "senha", "");
   // The format is checked before the key is needed: an empty or damaged text fails the same way
   // whatever the key.
-  if (decodeBase64(stored).size() < 8) throw PasswordError("Invalid file format");
+  if (decodeBase64(stored).size() < 8) {
+    // A person who must fix it is told which file is not there.
+    const std::string path = folder + "tarmelinconf.ini";
+    if (!readable(path))
+      throw PasswordError("Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
+                          "\" n\xE3o existe ou n\xE3o p\xF4"
+                          "de ser lido");
+    throw PasswordError("Invalid file format");
+  }
   senha = decipherPassword(stored, loadPasswordKey(folder));
 }
 

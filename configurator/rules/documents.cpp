@@ -7,6 +7,7 @@
 #include "configurator/rules/sql_params.h"
 #include "configurator/rules/update_executor.h"
 #include "configurator/rules/update_text.h"
+#include "interpreter/user_break.h"
 #include "support/event_log.h"
 #include "support/strings.h"
 
@@ -61,13 +62,13 @@ void EditorCore::AbreExpedicao(const std::string& numero) {
        ParameterizedSql(support::SubstituiTexto(textOf(*sql, "Item"), ":codOs", numero)));
 }
 
-std::string EditorCore::AtualizaOS(const std::string& numero) {
+RunLog EditorCore::AtualizaOS(const std::string& numero) {
   ClientDataSet& sql = regras_->cdsSql();
   return atualiza(numero, cdsMestre_, cdsItens_, textOf(sql, "cmdUpMestre"), textOf(sql, "cmdUpItem"),
                   "CODOS", false);
 }
 
-std::string EditorCore::AtualizaExpedicao(const std::string& numero) {
+RunLog EditorCore::AtualizaExpedicao(const std::string& numero) {
   ClientDataSet* sql = regras_->cdsSQLEXP();
   if (sql == nullptr)
     throw std::logic_error(
@@ -77,47 +78,69 @@ std::string EditorCore::AtualizaExpedicao(const std::string& numero) {
                   "CODexp", true);
 }
 
-std::string EditorCore::atualiza(const std::string& numero, ClientDataSet& master, ClientDataSet& items,
-                                 const std::string& upMestre, const std::string& upItem, const char* keyField,
-                                 bool logBeforeExecute) {
+RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, ClientDataSet& items,
+                            const std::string& upMestre, const std::string& upItem, const char* keyField,
+                            bool logBeforeExecute) {
   RunLog log;
   UpdateExecutor updates(dbxDB_, preparedUpdates_);
   // Runs one statement; a refusal is logged after the statement's line, with the server's words,
-  // the run log is saved as it stands and the update ends.
+  // and ends the update.
   auto run = [&](const std::string& statement, bool logFirst) {
+    interpreter::ThrowIfUserBreak();
+    if (support::EstaVazio(statement)) {
+      // An empty statement can only fail, and would take the whole run with it.
+      log.add(kInstrucaoVazia);
+      return;
+    }
     if (logFirst) log.add(statement);
     try {
       updates.execute(statement);
     } catch (const platform::db::DatabaseError& error) {
       if (!logFirst) log.add(statement);
       log.add(std::string("ERRO do servidor: ") + error.what());
-      std::string path = log.save(pasta_);
       support::GravaLogErro(this,
                             "\r\n\r\n Erro executando a instru\xE7\xE3o: \r\n" + statement +
                                 "\r\n Mensagem do servidor: \r\n" + error.what(),
                             false, "");
-      throw StatementRejected(statement, error.what(), std::move(path));
+      throw StatementRejected(statement, error.what(), std::move(log));
     }
     if (!logFirst) log.add(statement);
+  };
+
+  // Nobody read the boxes of the decisions that failed: the log keeps them beside the statement of
+  // what they decided. They come in the order of the walk, the items' first, the order's last.
+  const std::vector<FailedDecision> noFailures;
+  const std::vector<FailedDecision>& failed = prompts_->attended() ? noFailures : engine_->failedDecisions();
+  auto noteOrderFailures = [&] {
+    for (const FailedDecision& failure : failed)
+      if (failure.item < 0) log.add(NotaDeDecisao(failure.boxText));
+  };
+  std::size_t nextFailure = 0;
+  auto noteItemFailures = [&](int item) {
+    for (; nextFailure < failed.size() && failed[nextFailure].item == item; ++nextFailure)
+      log.add(NotaDeDecisao(failed[nextFailure].boxText));
   };
 
   const UpdateTemplate mestre(upMestre);
   std::string statement =
       mestre.fill([&](const std::string& field) { return master.fieldByName(field).asString(); });
   statement = TrocaMarcador(statement, ":COD", numero);
+  noteOrderFailures();
   run(statement, false);
 
   const UpdateTemplate item(upItem);
-  for (items.first(); !items.eof(); items.next()) {
+  int position = 0;
+  for (items.first(); !items.eof(); items.next(), ++position) {
     statement = item.fill([&](const std::string& field) { return items.fieldByName(field).asString(); });
     // The item's keys go in as they read, without the comma replacement.
     statement = TrocaMarcador(statement, ":CDOS", TextoDoValor(textOf(items, keyField), false));
     statement = TrocaMarcador(statement, ":NUMITEM", TextoDoValor(textOf(items, "NUMITEM"), false));
+    noteItemFailures(position);
     run(statement, logBeforeExecute);
   }
   updateCounters_.prepared += updates.counters().prepared;
   updateCounters_.literal += updates.counters().literal;
-  return log.save(pasta_);
+  return log;
 }
 
 }  // namespace configurator

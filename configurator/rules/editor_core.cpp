@@ -32,11 +32,11 @@ std::vector<platform::ui::GridColumn> totalsColumns() {
 
 }  // namespace
 
-StatementRejected::StatementRejected(std::string statement, std::string serverMessage, std::string logPath)
+StatementRejected::StatementRejected(std::string statement, std::string serverMessage, RunLog log)
     : std::runtime_error("O servidor recusou uma instru\xE7\xE3o de atualiza\xE7\xE3o: " + serverMessage),
       statement_(std::move(statement)),
       serverMessage_(std::move(serverMessage)),
-      logPath_(std::move(logPath)) {}
+      log_(std::move(log)) {}
 
 EditorCore::EditorCore(RuleKind kind, platform::db::Connection& dbxDB, platform::db::Connection* ibDb)
     : EditorCore(kind, dbxDB, ibDb, support::PastaAplicacao()) {}
@@ -70,6 +70,12 @@ std::string EditorCore::totalsLayoutPath() const {
 }
 
 EditorCore::~EditorCore() = default;
+
+void EditorCore::setPrompts(Prompts& prompts) {
+  prompts_ = &prompts;
+  regras_->setPrompts(prompts);
+  engine_->setPrompts(prompts);
+}
 
 std::string EditorCore::componentName() const {
   return kind_ == RuleKind::Product ? "frmKovrel" : "frmKovrelServ";

@@ -9,6 +9,7 @@
 
 #include "configurator/rules/rule_engine.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/run_log.h"
 #include "configurator/rules/update_executor.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
@@ -17,19 +18,19 @@
 
 namespace configurator {
 
-// An update statement that the server refused. The run log already holds its line, the server's
-// message after it, and was saved (logPath, empty when the log is switched off).
+// An update statement that the server refused. The run log of the update, which it carries,
+// holds the statement's line and the server's message after it.
 class StatementRejected : public std::runtime_error {
  public:
-  StatementRejected(std::string statement, std::string serverMessage, std::string logPath);
+  StatementRejected(std::string statement, std::string serverMessage, RunLog log);
   const std::string& statement() const { return statement_; }
   const std::string& serverMessage() const { return serverMessage_; }
-  const std::string& logPath() const { return logPath_; }
+  const RunLog& log() const { return log_; }
 
  private:
   std::string statement_;
   std::string serverMessage_;
-  std::string logPath_;
+  RunLog log_;
 };
 
 class EditorCore : public support::LoggedComponent {
@@ -49,6 +50,9 @@ class EditorCore : public support::LoggedComponent {
   std::string className() const override;
 
   RuleKind kind() const { return kind_; }
+  // Who answers what the core asks (the decision box, the export question); the boxes of
+  // platform/ui unless set otherwise. A window sets itself; an unattended run its own record.
+  void setPrompts(Prompts& prompts);
   RuleSet& regras() { return *regras_; }
   RuleEngine& engine() { return *engine_; }
   // The rule set may be neither stored in the database nor imported from files
@@ -86,10 +90,13 @@ class EditorCore : public support::LoggedComponent {
   void SimulaExpedicao() { engine_->Simula(cdsEXPIten_, cdsEXP_); }
 
   // Runs the update statements of the open document on dbxDB (in the caller's transaction, if any)
-  // and saves the run log. Returns the run log's path, empty when none was written. A statement
-  // that the server refuses ends the update with StatementRejected.
-  std::string AtualizaOS(const std::string& numero);
-  std::string AtualizaExpedicao(const std::string& numero);
+  // and returns their run log, which the caller saves when its transaction ends. A statement that
+  // is empty or only blanks once its placeholders are replaced is not sent; the log says so. When
+  // nobody read the decision boxes (unattended prompts), each failed decision is noted in the log
+  // before the statement of the item (or the order) it affected. A statement that the server
+  // refuses ends the update with StatementRejected.
+  RunLog AtualizaOS(const std::string& numero);
+  RunLog AtualizaExpedicao(const std::string& numero);
 
   // Update texts that differ only in their values run as one prepared statement (on by default;
   // off sends every text as written). Nothing that can be seen changes either way.
@@ -98,9 +105,9 @@ class EditorCore : public support::LoggedComponent {
   const UpdateCounters& updateCounters() const { return updateCounters_; }
 
  private:
-  std::string atualiza(const std::string& numero, platform::dataset::ClientDataSet& master,
-                       platform::dataset::ClientDataSet& items, const std::string& upMestre,
-                       const std::string& upItem, const char* keyField, bool logBeforeExecute);
+  RunLog atualiza(const std::string& numero, platform::dataset::ClientDataSet& master,
+                  platform::dataset::ClientDataSet& items, const std::string& upMestre,
+                  const std::string& upItem, const char* keyField, bool logBeforeExecute);
   platform::db::Connection& ordersConnection();
   std::string regraDoItem(const std::string& item, platform::dataset::ClientDataSet& items,
                           platform::dataset::ClientDataSet& master);
@@ -109,6 +116,7 @@ class EditorCore : public support::LoggedComponent {
   platform::db::Connection& dbxDB_;
   platform::db::Connection* ibDb_;
   std::string pasta_;
+  Prompts* prompts_ = &boxPrompts();
   std::unique_ptr<RuleSet> regras_;
   platform::dataset::ClientDataSet cdsMestre_{"cdsMestre"};
   platform::dataset::ClientDataSet cdsItens_{"cdsItens"};

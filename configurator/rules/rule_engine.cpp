@@ -1,6 +1,7 @@
 #include "configurator/rules/rule_engine.h"
 
 #include "interpreter/script_fm.h"
+#include "interpreter/user_break.h"
 #include "platform/dataset/controls_disabled.h"
 #include "platform/ui/message_box.h"
 #include "platform/variant/conversion.h"
@@ -42,6 +43,7 @@ RuleEngine::RuleEngine(ClientDataSet& cdsDecisoes, ClientDataSet& cdsTotais, Cli
       cdsSimuFormItens_(cdsSimuFormItens),
       form_(form),
       options_(options),
+      prompts_(&boxPrompts()),
       FInterpretador(std::make_unique<interpreter::TScriptFm>()) {}
 
 RuleEngine::~RuleEngine() = default;
@@ -117,13 +119,18 @@ void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
   setUltimaDecisao(std::move(condition));
 }
 
-void RuleEngine::showDecisionError(const std::string& message) {
-  platform::ui::MessageBox box;
-  box.caption = "Aviso";
-  box.icon = platform::ui::Icon::Warning;
-  box.buttons = platform::ui::Buttons::Ok;
-  box.text = "H\xE1 algum erro na decis\xE3o:\r\r" + textOf(cdsDecisoes_, "Descricao") + "\r\r" + message;
-  platform::ui::show(box);
+void RuleEngine::showDecisionError(const std::string& errorClass, const std::string& message) {
+  DecisionFailure failure;
+  failure.form = &form_;
+  failure.descricao = textOf(cdsDecisoes_, "Descricao");
+  failure.errorClass = errorClass;
+  failure.errorMessage = message;
+  failure.box.caption = "Aviso";
+  failure.box.icon = platform::ui::Icon::Warning;
+  failure.box.buttons = platform::ui::Buttons::Ok;
+  failure.box.text = "H\xE1 algum erro na decis\xE3o:\r\r" + failure.descricao + "\r\r" + message;
+  if (calculating_) failedDecisions_.push_back({currentItem_, failure.box.text});
+  prompts_->decisionFailed(failure);
 }
 
 bool RuleEngine::ExecutaDecisao() {
@@ -136,7 +143,9 @@ bool RuleEngine::ExecutaDecisao() {
       const Variant result = FInterpretador->CallFunctionByName("decide");
       outcome.holds = platform::variant::ToInteger(result) == 1;
     } catch (const std::exception& error) {
+      if (interpreter::UserBreakRequested()) throw;
       outcome.failed = true;
+      outcome.errorClass = support::ErroDe(error).className;
       outcome.message = error.what();
     }
     // An outcome is kept only when the text alone decided it: a text that reached anything else
@@ -146,7 +155,7 @@ bool RuleEngine::ExecutaDecisao() {
   }
   if (outcome.failed) {
     FInterpretador->SetSourceText("");
-    showDecisionError(outcome.message);
+    showDecisionError(outcome.errorClass, outcome.message);
     return false;
   }
   return outcome.holds;
@@ -246,18 +255,25 @@ void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
   clearCache();
   ++fieldEpoch_;
   calculating_ = true;
+  failedDecisions_.clear();
   struct Done {
     bool& flag;
-    ~Done() { flag = false; }
-  } done{calculating_};
+    int& item;
+    ~Done() {
+      flag = false;
+      item = -1;
+    }
+  } done{calculating_, currentItem_};
   {
     ControlsDisabled suspended(items);
-    for (items.first(); !items.eof(); items.next()) {
+    currentItem_ = 0;
+    for (items.first(); !items.eof(); items.next(), ++currentItem_) {
       const int code = ObtemCodCalc(items, master);
       AplicaExpressoes(code, items, master, 2);
     }
   }
   // The items stand past the last one, which stays current: the order's code comes from it.
+  currentItem_ = -1;
   const int code = ObtemCodCalc(items, master);
   AplicaTotalizadores(code, master, items);
   AplicaExpressoes(code, master, master, 1);

@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "configurator/rules/formula_text.h"
+#include "configurator/rules/prompts.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/variant/variant.h"
 
@@ -34,6 +36,12 @@ struct EngineOptions {
   bool cache = true;
 };
 
+// A decision that failed while the last calculation ran, and where.
+struct FailedDecision {
+  int item;  // 0-based position of the item in the walk; -1: the order's own decisions
+  std::string boxText;
+};
+
 // How often the interpreter was actually asked, for measurements.
 struct EngineCounters {
   std::uint64_t decisionsCompiled = 0;
@@ -44,10 +52,12 @@ struct EngineCounters {
 
 class RuleEngine {
  public:
-  // The rule datasets belong to the editor; `form` names the editor in the error log.
+  // The rule datasets belong to the editor; `form` names the editor in the error log. The box
+  // about a failed decision goes to `prompts`, the boxes of platform/ui unless set otherwise.
   RuleEngine(platform::dataset::ClientDataSet& cdsDecisoes, platform::dataset::ClientDataSet& cdsTotais,
              platform::dataset::ClientDataSet& cdsSimuFormItens, const support::LoggedComponent& form,
              EngineOptions options = {});
+  void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
   ~RuleEngine();
   RuleEngine(const RuleEngine&) = delete;
   RuleEngine& operator=(const RuleEngine&) = delete;
@@ -57,7 +67,8 @@ class RuleEngine {
                             platform::dataset::ClientDataSet& master);
   // Builds and compiles the decision unit of the current cdsDecisoes row.
   void MontaDecisao(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
-  // Runs the compiled decision. An error shows the "Aviso" box and counts as false.
+  // Runs the compiled decision. An error shows the "Aviso" box and counts as false; a stop
+  // requested from outside (a user break) is no decision error and passes on.
   bool ExecutaDecisao();
   // The code of the first decision that holds for the current item and master; 0 when none does.
   int ObtemCodCalc(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
@@ -80,6 +91,8 @@ class RuleEngine {
 
   interpreter::TScriptFm& interpretador() { return *FInterpretador; }
   const EngineCounters& counters() const { return counters_; }
+  // The decisions that failed during the last Simula, in the order they failed.
+  const std::vector<FailedDecision>& failedDecisions() const { return failedDecisions_; }
   // Forgets every kept outcome (they stay valid; this only bounds memory).
   void clearCache();
 
@@ -87,14 +100,14 @@ class RuleEngine {
   struct DecisionOutcome {
     bool holds = false;
     bool failed = false;
-    std::string message;  // of the failure
+    std::string errorClass, message;  // of the failure
   };
 
   const FormulaTemplate& templateOf(const std::string& formula);
   std::string valueOf(const FormulaTemplate::Piece& piece, platform::dataset::ClientDataSet& items,
                       platform::dataset::ClientDataSet& master);
   void setUltimaDecisao(std::string condition);
-  void showDecisionError(const std::string& message);
+  void showDecisionError(const std::string& errorClass, const std::string& message);
 
   platform::dataset::ClientDataSet& cdsDecisoes_;
   platform::dataset::ClientDataSet& cdsTotais_;
@@ -102,6 +115,9 @@ class RuleEngine {
   const support::LoggedComponent& form_;
   EngineOptions options_;
   EngineCounters counters_;
+  Prompts* prompts_;
+  std::vector<FailedDecision> failedDecisions_;
+  int currentItem_ = -1;  // while Simula walks the items
 
   std::unique_ptr<interpreter::TScriptFm> FInterpretador;
   // The condition of the last decision unit that compiled; its text is made when it is asked for.

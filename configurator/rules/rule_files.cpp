@@ -4,7 +4,6 @@
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
-#include "platform/ui/message_box.h"
 
 namespace configurator {
 
@@ -30,9 +29,13 @@ std::vector<RuleFile> ruleFilesOf(RuleSet& rules) {
 }  // namespace
 
 bool RuleSet::exportRuleFiles() {
-  if (!platform::ui::confirm("Deseja mesmo salvar? Todos os dados anteriores ser\xE3o sobreescritos",
-                             "Confirma\xE7\xE3o", platform::ui::Answer::Yes))
-    return false;
+  const platform::ui::MessageBox question{
+      .caption = "Confirma\xE7\xE3o",
+      .text = "Deseja mesmo salvar? Todos os dados anteriores ser\xE3o sobreescritos",
+      .icon = platform::ui::Icon::Question,
+      .buttons = platform::ui::Buttons::YesNo,
+      .defaultAnswer = platform::ui::Answer::Yes};
+  if (!prompts_->confirmExport(question)) return false;
   const std::vector<RuleFile> files = ruleFilesOf(*this);
   for (const RuleFile& file : files) {
     ClientDataSet* ds = file.dataSet;

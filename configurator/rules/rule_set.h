@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "configurator/rules/prompts.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 
@@ -39,6 +40,8 @@ class RuleSet {
 
   RuleKind kind() const { return kind_; }
   const std::string& ruleFolder() const { return ruleFolder_; }
+  // Who answers the export question; the boxes of platform/ui unless set otherwise.
+  void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
 
   platform::dataset::ClientDataSet& cdsDecisoes() { return cdsDecisoes_; }
   platform::dataset::ClientDataSet& cdsTotais() { return cdsTotais_; }
@@ -76,6 +79,7 @@ class RuleSet {
   RuleKind kind_;
   platform::db::Connection& connection_;
   std::string ruleFolder_;
+  Prompts* prompts_ = &boxPrompts();
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

@@ -1,16 +1,59 @@
 #include "configurator/rules/run_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "support/general.h"
 
 namespace configurator {
+
+const char* const kSufixoInacabado = ".inacabado";
+const char* const kInstrucaoVazia = "INSTRU\xC7\xC3O VAZIA: n\xE3o enviada ao servidor";
+
+namespace {
+
+RunLogError fileError(const char* what, const std::string& path, int error) {
+  return RunLogError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
+}
+
+// Writes the bytes at the end of the file and waits until they are on the disk, so that a full
+// disk shows here (some file systems report it only when the data is flushed).
+void appendDurably(const std::string& path, int flags, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) throw fileError("Cannot create file", path, errno);
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) throw fileError("Cannot write file", path, error);
+}
+
+std::string lineOf(std::string_view text) {
+  std::string line = CarimboDeTempo();
+  line += '-';
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+}  // namespace
 
 std::string CarimboDeTempo(std::chrono::system_clock::time_point when) {
   const std::time_t t = std::chrono::system_clock::to_time_t(when);
@@ -39,8 +82,7 @@ bool VerificaPastaRegras(const std::string& name, const std::string& pasta) {
 }
 
 bool LogDesligado(const std::string& pasta) {
-  std::error_code error;
-  return std::filesystem::exists(pasta + "dezabLog.par", error);
+  return exists(pasta + "dezabLog.par");
 }
 
 void RunLog::add(std::string_view text) {
@@ -50,27 +92,59 @@ void RunLog::add(std::string_view text) {
   lines_.push_back(std::move(line));
 }
 
-std::string RunLog::save(const std::string& pasta) const {
-  if (LogDesligado(pasta) || !VerificaPastaRegras("LogNF", pasta)) return {};
-  // Two runs in the same second would share a name; the later one gets a number instead of
-  // replacing the earlier log.
-  const std::string base = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo();
-  std::string path = base + ".log";
-  std::error_code error;
-  for (int n = 2; std::filesystem::exists(path, error); ++n) path = base + "_" + std::to_string(n) + ".log";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return {};
-  for (const std::string& line : lines_) out << line << "\r\n";
-  out.close();
-  return out ? path : std::string();
+std::string NotaDeDecisao(std::string_view boxText) {
+  // One line: each run of line breaks of the box becomes " - ".
+  std::string line = "AVISO: ";
+  bool inBreak = false;
+  for (char c : boxText) {
+    if (c == '\r' || c == '\n') {
+      if (!inBreak) line += " - ";
+      inBreak = true;
+    } else {
+      line += c;
+      inBreak = false;
+    }
+  }
+  return line;
 }
 
-bool AcrescentaAoLog(const std::string& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out << CarimboDeTempo() << '-' << text << "\r\n";
-  out.close();
-  return static_cast<bool>(out);
+RunLogFile RunLogFile::write(const RunLog& log, const std::string& pasta) {
+  RunLogFile file;
+  if (LogDesligado(pasta)) return file;
+  if (!VerificaPastaRegras("LogNF", pasta)) {
+    const int error = errno;
+    throw fileError("Cannot create folder", pasta + "regrasNF/LogNF", error);
+  }
+  // Two runs in the same second would share a name; the later one gets a number instead of
+  // replacing the earlier log, finished or not.
+  const std::string base = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo();
+  std::string name = base + ".log";
+  for (int n = 2; exists(name) || exists(name + kSufixoInacabado); ++n)
+    name = base + "_" + std::to_string(n) + ".log";
+  file.path_ = name + kSufixoInacabado;
+
+  std::string bytes;
+  for (const std::string& line : log.lines()) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  appendDurably(file.path_, O_CREAT | O_EXCL, bytes);
+  return file;
+}
+
+void RunLogFile::append(const std::vector<std::string>& texts) {
+  if (!enabled()) return;
+  std::string bytes;
+  for (const std::string& text : texts) bytes += lineOf(text);
+  appendDurably(path_, 0, bytes);
+}
+
+void RunLogFile::finish() {
+  if (!enabled() || finished_) return;
+  const std::string final = path_.substr(0, path_.size() - std::strlen(kSufixoInacabado));
+  if (std::rename(path_.c_str(), final.c_str()) != 0) throw fileError("Cannot rename file", path_, errno);
+  path_ = final;
+  finished_ = true;
 }
 
 }  // namespace configurator

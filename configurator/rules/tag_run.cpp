@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "configurator/rules/editor_core.h"
+#include "configurator/rules/rule_names.h"
 #include "configurator/rules/run_log.h"
+#include "interpreter/user_break.h"
+#include "support/event_log.h"
 #include "support/general.h"
 #include "support/query_helpers.h"
 
@@ -41,15 +44,87 @@ class Stopwatch {
   Clock::time_point start_, last_;
 };
 
-// Rolls the run back and says so at the end of each run log it wrote. The failure that caused it is
-// what the caller gets to see, so a failing rollback (a lost connection) is not raised over it.
-void undo(platform::db::Connection& dbxDB, bool started, const std::vector<std::string>& logs) {
+// The run logs of one run: one per pass, in memory until the run's end decides what they say.
+class RunLogs {
+ public:
+  RunLogs(std::string pasta, TagRunReport* report) : pasta_(std::move(pasta)), report_(report) {}
+
+  void add(RunLog log) { logs_.push_back(std::move(log)); }
+
+  // Each log on disk under its unfinished name. A log that cannot be written is reported, not
+  // raised: it must not cost the run its values.
+  void write() {
+    for (std::size_t n = files_.size(); n < logs_.size(); ++n) {
+      try {
+        files_.push_back(RunLogFile::write(logs_[n], pasta_));
+      } catch (const RunLogError& error) {
+        files_.emplace_back();
+        problem(error);
+      }
+    }
+  }
+
+  // After the commit: every log takes its final name.
+  void finish() {
+    for (RunLogFile& file : files_) {
+      try {
+        file.finish();
+      } catch (const RunLogError& error) {
+        problem(error);
+      }
+    }
+  }
+
+  // After a rollback: each log says why and that nothing was kept, then takes its final name. One
+  // that cannot say so keeps its unfinished name.
+  void undone(const std::string& reason) {
+    write();
+    for (RunLogFile& file : files_) {
+      if (!file.enabled()) continue;
+      try {
+        file.append({"ERRO: " + reason, kLinhaDesfeito});
+        file.finish();
+      } catch (const RunLogError& error) {
+        problem(error);
+      }
+    }
+  }
+
+ private:
+  void problem(const RunLogError& error) {
+    const std::string text =
+        "O log de execu\xE7\xE3o n\xE3o p\xF4"
+        "de ser gravado por inteiro";
+    support::GravaLogErro(nullptr, text, false, "", support::ErroDe(error));
+    if (report_ != nullptr) report_->runLogProblems.push_back(text + ": " + error.what());
+  }
+
+  std::string pasta_;
+  TagRunReport* report_;
+  std::vector<RunLog> logs_;
+  std::vector<RunLogFile> files_;  // written so far, in the order of logs_
+};
+
+// The select texts of the document's kind must have been stored; without them the selects would
+// fail with a parameter that a text which is not there cannot have.
+void exigeRegrasGravadas(EditorCore& core, int kind) {
+  platform::dataset::ClientDataSet* sql = kind == 2 ? core.regras().cdsSQLEXP() : &core.regras().cdsSql();
+  if (sql != nullptr && !sql->isEmpty()) return;
+  const char* tabela = tablesOf(core.kind()).regras;
+  throw std::runtime_error(std::string("N\xE3o h\xE1 regras gravadas no banco de dados: a tabela ") + tabela +
+                           " n\xE3o tem a linha de CODREGRA " +
+                           (kind == 2 ? "2 (expedi\xE7\xF5"
+                                        "es)"
+                                      : "1 (vendas)"));
+}
+
+// Rolls the run back; a failing rollback (a lost connection) is not raised over the failure that
+// caused it, which is what the caller gets to see.
+void rollback(platform::db::Connection& dbxDB, bool started) {
   try {
     if (started && dbxDB.inTransaction()) dbxDB.rollback();
   } catch (const std::exception&) {
   }
-  for (const std::string& path : logs)
-    if (!path.empty()) AcrescentaAoLog(path, kLinhaDesfeito);
 }
 
 }  // namespace
@@ -59,7 +134,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
   const std::string pasta = options.pasta.empty() ? support::PastaAplicacao() : options.pasta;
   const std::string n = std::to_string(number);
   Stopwatch watch(options.timings);
-  std::vector<std::string> logs;
+  RunLogs logs(pasta, options.report);
   bool started = false;
   auto beginUpdates = [&] {
     if (!started) {
@@ -67,31 +142,40 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       started = true;
     }
   };
+  auto stage = [&](TagRunStage s) {
+    if (options.onStage) options.onStage(s);
+  };
+  auto prepare = [&](EditorCore& core) {
+    core.setPreparedUpdates(options.preparedUpdates);
+    if (options.prompts != nullptr) core.setPrompts(*options.prompts);
+  };
 
   try {
     bool orderExists = false;
     {
       EditorCore product(RuleKind::Product, dbxDB, ibDb, pasta, options.engine);
-      product.setPreparedUpdates(options.preparedUpdates);
+      prepare(product);
       product.ObtemRegrasBanco();
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
         if (orderExists) {
+          exigeRegrasGravadas(product, 1);
           product.AbreOS(n);
           watch.lap(&TagRunTimings::open);
           product.SimulaOS();
           watch.lap(&TagRunTimings::calculate);
           beginUpdates();
-          logs.push_back(product.AtualizaOS(n));
+          logs.add(product.AtualizaOS(n));
           watch.lap(&TagRunTimings::update);
         }
       } else if (kind == 2) {
+        exigeRegrasGravadas(product, 2);
         product.AbreExpedicao(n);
         watch.lap(&TagRunTimings::open);
         product.SimulaExpedicao();
         watch.lap(&TagRunTimings::calculate);
         beginUpdates();
-        logs.push_back(product.AtualizaExpedicao(n));
+        logs.add(product.AtualizaExpedicao(n));
         watch.lap(&TagRunTimings::update);
       }
       watch.count(product.updateCounters());
@@ -100,26 +184,43 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
         support::ExisteRegistro(
             dbxDB, "select oi.codos from ositensser oi join os o on oi.codos = o.codos where o.os = " + n)) {
       EditorCore services(RuleKind::Services, dbxDB, ibDb, pasta, options.engine);
-      services.setPreparedUpdates(options.preparedUpdates);
+      prepare(services);
       services.ObtemRegrasBanco();
+      exigeRegrasGravadas(services, 1);
       services.AbreOS(n);
       watch.lap(&TagRunTimings::open);
       services.SimulaOS();
       watch.lap(&TagRunTimings::calculate);
       beginUpdates();
-      logs.push_back(services.AtualizaOS(n));
+      logs.add(services.AtualizaOS(n));
       watch.lap(&TagRunTimings::update);
       watch.count(services.updateCounters());
     }
-    if (started) dbxDB.commit();
+    if (started) {
+      logs.write();
+      interpreter::ThrowIfUserBreak();
+      stage(TagRunStage::LogsWritten);
+      dbxDB.commit();
+      stage(TagRunStage::Committed);
+      logs.finish();
+      stage(TagRunStage::Finished);
+    }
     watch.lap(&TagRunTimings::update);
     watch.finish();
-  } catch (const StatementRejected& rejected) {
-    logs.push_back(rejected.logPath());
-    undo(dbxDB, started, logs);
+  } catch (const std::exception& error) {
+    rollback(dbxDB, started);
+    if (const auto* rejected = dynamic_cast<const StatementRejected*>(&error)) logs.add(rejected->log());
+    if (interpreter::UserBreakRequested())
+      support::GravaLogErro(
+          nullptr,
+          "Execu\xE7\xE3o interrompida a pedido (sinal de t\xE9rmino): nenhuma altera\xE7\xE3o "
+          "desta execu\xE7\xE3o foi gravada",
+          false, "", support::ErroDe(error));
+    logs.undone(error.what());
     throw;
   } catch (...) {
-    undo(dbxDB, started, logs);
+    rollback(dbxDB, started);
+    logs.undone("Erro desconhecido");
     throw;
   }
 }

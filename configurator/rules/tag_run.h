@@ -2,9 +2,17 @@
 // The batch run of one document (a tag of the command line): the product rules calculate the order
 // or expedition and write it back; an order with service items gets a second pass with the services
 // rules. All update statements of the run form one transaction on dbxDB, committed at its end.
+//
+// The run logs of the passes are written, under names that say they are unfinished, before the
+// commit, and take their final names after it; a run that fails is rolled back and its logs end
+// with lines that say why and that nothing was kept. A run log that cannot be written does not
+// stop the run: the values are committed and the run's report says what is missing.
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "configurator/rules/prompts.h"
 #include "configurator/rules/rule_engine.h"
 #include "configurator/rules/update_executor.h"
 #include "platform/db/connection.h"
@@ -20,15 +28,31 @@ struct TagRunTimings {
   UpdateCounters statements;  // how the update statements went to the server
 };
 
+// What a run has to tell its host besides success or failure, filled also when the run fails.
+struct TagRunReport {
+  // Run logs that could not be written in full, or not given their final name: one text each.
+  std::vector<std::string> runLogProblems;
+};
+
+// The points a run passes on its way to the end, for those who watch it.
+enum class TagRunStage {
+  LogsWritten,  // every run log is on disk under its unfinished name; the commit comes next
+  Committed,    // the transaction is committed; the logs still have their unfinished names
+  Finished,     // the logs have their final names
+};
+
 struct TagRunOptions {
   std::string pasta;  // program folder ending with "/"; empty: the executable's
   EngineOptions engine;
+  Prompts* prompts = nullptr;  // who answers the cores' prompts; null: the boxes of platform/ui
   bool preparedUpdates = true;  // see EditorCore::setPreparedUpdates
   TagRunTimings* timings = nullptr;
+  TagRunReport* report = nullptr;
+  std::function<void(TagRunStage)> onStage;
 };
 
 // Document kind 1 = sales order, 2 = expedition. Errors leave the run after everything it wrote has
-// been rolled back; the run logs already written then end with a line that says so.
+// been rolled back; the run logs then end with a line that says so.
 void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
                        const TagRunOptions& options = {});
 

@@ -37,6 +37,17 @@ void escapeInto(std::string& out, std::string_view text) {
       case '\'':
         out += "&apos;";
         break;
+      // A conforming reader turns a line break or a tab written raw inside an attribute into a
+      // blank; as references they come back as they were.
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
       default:
         out += c;
     }

@@ -26,14 +26,83 @@ bool guiAvailable() {
 
 const char* iconName(Icon icon) {
   switch (icon) {
-    case Icon::Information: return "Informa\xe7\xe3o";
-    case Icon::Warning: return "Aviso";
-    case Icon::Error: return "Erro";
-    case Icon::Question: return "Confirma\xe7\xe3o";
-    case Icon::None: break;
+    case Icon::Information:
+      return "Informa\xe7\xe3o";
+    case Icon::Warning:
+      return "Aviso";
+    case Icon::Error:
+      return "Erro";
+    case Icon::Question:
+      return "Confirma\xe7\xe3o";
+    case Icon::None:
+      break;
   }
   return "Mensagem";
 }
+
+Answer showWithQt(const MessageBox& box) {
+  QMessageBox dialog(box.owner);
+  dialog.setWindowTitle(fromWindows1252(box.caption));
+  dialog.setText(fromWindows1252(box.text));
+  switch (box.icon) {
+    case Icon::Information:
+      dialog.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Warning:
+      dialog.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::Error:
+      dialog.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::Question:
+      dialog.setIcon(QMessageBox::Question);
+      break;
+    case Icon::None:
+      break;
+  }
+  QMessageBox::StandardButtons buttons;
+  switch (box.buttons) {
+    case Buttons::Ok:
+      buttons = QMessageBox::Ok;
+      break;
+    case Buttons::OkCancel:
+      buttons = QMessageBox::Ok | QMessageBox::Cancel;
+      break;
+    case Buttons::YesNo:
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      break;
+    case Buttons::YesNoCancel:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
+  }
+  dialog.setStandardButtons(buttons);
+  switch (box.defaultAnswer) {
+    case Answer::Ok:
+      dialog.setDefaultButton(QMessageBox::Ok);
+      break;
+    case Answer::Cancel:
+      dialog.setDefaultButton(QMessageBox::Cancel);
+      break;
+    case Answer::Yes:
+      dialog.setDefaultButton(QMessageBox::Yes);
+      break;
+    case Answer::No:
+      dialog.setDefaultButton(QMessageBox::No);
+      break;
+  }
+  switch (dialog.exec()) {
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+}  // namespace
 
 Answer showOnStderr(const MessageBox& box) {
   // A person reads it on a terminal: in the encoding of the process's locale.
@@ -43,41 +112,6 @@ Answer showOnStderr(const MessageBox& box) {
   std::fflush(stderr);
   return box.defaultAnswer;
 }
-
-Answer showWithQt(const MessageBox& box) {
-  QMessageBox dialog;
-  dialog.setWindowTitle(fromWindows1252(box.caption));
-  dialog.setText(fromWindows1252(box.text));
-  switch (box.icon) {
-    case Icon::Information: dialog.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: dialog.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: dialog.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: dialog.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
-  }
-  QMessageBox::StandardButtons buttons;
-  switch (box.buttons) {
-    case Buttons::Ok: buttons = QMessageBox::Ok; break;
-    case Buttons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-  }
-  dialog.setStandardButtons(buttons);
-  switch (box.defaultAnswer) {
-    case Answer::Ok: dialog.setDefaultButton(QMessageBox::Ok); break;
-    case Answer::Cancel: dialog.setDefaultButton(QMessageBox::Cancel); break;
-    case Answer::Yes: dialog.setDefaultButton(QMessageBox::Yes); break;
-    case Answer::No: dialog.setDefaultButton(QMessageBox::No); break;
-  }
-  switch (dialog.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;
-  }
-}
-
-}  // namespace
 
 Answer show(const MessageBox& box) {
   Handler handler;
@@ -90,11 +124,16 @@ Answer show(const MessageBox& box) {
 }
 
 void showMessage(const std::string& text) {
-  show({.caption = "", .text = text, .icon = Icon::None, .buttons = Buttons::Ok, .defaultAnswer = Answer::Ok});
+  show(
+      {.caption = "", .text = text, .icon = Icon::None, .buttons = Buttons::Ok, .defaultAnswer = Answer::Ok});
 }
 
 void showError(const std::string& text, const std::string& caption) {
-  show({.caption = caption, .text = text, .icon = Icon::Error, .buttons = Buttons::Ok, .defaultAnswer = Answer::Ok});
+  show({.caption = caption,
+        .text = text,
+        .icon = Icon::Error,
+        .buttons = Buttons::Ok,
+        .defaultAnswer = Answer::Ok});
 }
 
 bool confirm(const std::string& text, const std::string& caption, Answer defaultAnswer) {
@@ -105,33 +144,62 @@ bool confirm(const std::string& text, const std::string& caption, Answer default
                .defaultAnswer = defaultAnswer}) == Answer::Yes;
 }
 
-int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style) {
-  MessageBox box{.caption = caption, .text = text};
+int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style,
+                  WindowHandle owner) {
+  MessageBox box{.caption = caption, .text = text, .owner = owner};
   switch (style & 0x0Fu) {
-    case 0x1: box.buttons = Buttons::OkCancel; break;
-    case 0x3: box.buttons = Buttons::YesNoCancel; break;
-    case 0x4: box.buttons = Buttons::YesNo; break;
-    default: box.buttons = Buttons::Ok; break;
+    case 0x1:
+      box.buttons = Buttons::OkCancel;
+      break;
+    case 0x3:
+      box.buttons = Buttons::YesNoCancel;
+      break;
+    case 0x4:
+      box.buttons = Buttons::YesNo;
+      break;
+    default:
+      box.buttons = Buttons::Ok;
+      break;
   }
   switch (style & 0xF0u) {
-    case 0x10: box.icon = Icon::Error; break;
-    case 0x20: box.icon = Icon::Question; break;
-    case 0x30: box.icon = Icon::Warning; break;
-    case 0x40: box.icon = Icon::Information; break;
-    default: box.icon = Icon::None; break;
+    case 0x10:
+      box.icon = Icon::Error;
+      break;
+    case 0x20:
+      box.icon = Icon::Question;
+      break;
+    case 0x30:
+      box.icon = Icon::Warning;
+      break;
+    case 0x40:
+      box.icon = Icon::Information;
+      break;
+    default:
+      box.icon = Icon::None;
+      break;
   }
   const bool secondIsDefault = (style & 0x100u) != 0;
   switch (box.buttons) {
-    case Buttons::Ok: box.defaultAnswer = Answer::Ok; break;
-    case Buttons::OkCancel: box.defaultAnswer = secondIsDefault ? Answer::Cancel : Answer::Ok; break;
+    case Buttons::Ok:
+      box.defaultAnswer = Answer::Ok;
+      break;
+    case Buttons::OkCancel:
+      box.defaultAnswer = secondIsDefault ? Answer::Cancel : Answer::Ok;
+      break;
     case Buttons::YesNo:
-    case Buttons::YesNoCancel: box.defaultAnswer = secondIsDefault ? Answer::No : Answer::Yes; break;
+    case Buttons::YesNoCancel:
+      box.defaultAnswer = secondIsDefault ? Answer::No : Answer::Yes;
+      break;
   }
   switch (show(box)) {
-    case Answer::Ok: return 1;
-    case Answer::Cancel: return 2;
-    case Answer::Yes: return 6;
-    case Answer::No: return 7;
+    case Answer::Ok:
+      return 1;
+    case Answer::Cancel:
+      return 2;
+    case Answer::Yes:
+      return 6;
+    case Answer::No:
+      return 7;
   }
   return 2;
 }
@@ -151,6 +219,8 @@ MessageRecorder::MessageRecorder() {
   });
 }
 
-MessageRecorder::~MessageRecorder() { setHandler(std::move(previous_)); }
+MessageRecorder::~MessageRecorder() {
+  setHandler(std::move(previous_));
+}
 
 }  // namespace platform::ui

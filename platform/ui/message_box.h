@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace platform::ui {
+
+// The window that owns a box: the box is modal to it and centred over it. None: no owner.
+using WindowHandle = QWidget*;
 
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -23,19 +28,24 @@ struct MessageBox {
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
   Answer defaultAnswer = Answer::Ok;
+  WindowHandle owner = nullptr;
 };
 
 // Shows the box and returns the answer.
 Answer show(const MessageBox& box);
+// What a box does with no display: its caption and text on one line of stderr, then its default.
+Answer showOnStderr(const MessageBox& box);
 
 // The common shapes.
-void showMessage(const std::string& text);                            // plain box, OK
+void showMessage(const std::string& text);  // plain box, OK
 void showError(const std::string& text, const std::string& caption = "Erro");
-bool confirm(const std::string& text, const std::string& caption = "Confirma\xe7\xe3o", Answer defaultAnswer = Answer::Yes);
+bool confirm(const std::string& text, const std::string& caption = "Confirma\xe7\xe3o",
+             Answer defaultAnswer = Answer::Yes);
 
 // A box described by the Windows message-box style flags (MB_OK, MB_YESNO, MB_ICONERROR, ...).
 // Answers map to the Windows result codes: 1 OK, 2 Cancel, 6 Yes, 7 No.
-int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style);
+int showWithStyle(const std::string& caption, const std::string& text, std::uint32_t style,
+                  WindowHandle owner = nullptr);
 
 // Replaces how boxes are shown; returns the previous handler. An empty handler restores the default.
 using Handler = std::function<Answer(const MessageBox&)>;

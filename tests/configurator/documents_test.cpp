@@ -10,6 +10,7 @@
 
 #include "configurator/rules/editor_core.h"
 #include "configurator/rules/run_log.h"
+#include "configurator/rules/unattended_prompts.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -23,33 +24,16 @@ std::string scalar(platform::db::Connection& connection, const std::string& sql)
   return query->eof() ? std::string("<none>") : query->field(0).asString();
 }
 
-// The run logs written into a program folder, each as its lines without the time stamps.
-std::vector<std::vector<std::string>> runLogs(const std::string& folder) {
-  std::vector<std::vector<std::string>> logs;
-  const std::regex name(R"(Log_RegrasNF_\d\d_\d\d_\d{4}_\d\d_\d\d_\d\d(_\d+)?\.log)");
-  const std::regex stamp(R"(\d\d_\d\d_\d{4}_\d\d_\d\d_\d\d-)");
-  for (const std::string& file : filesIn(folder + "regrasNF/LogNF")) {
-    EXPECT_TRUE(std::regex_match(file, name)) << file;
-    const std::string text = readFile(folder + "regrasNF/LogNF/" + file);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      // Each line starts with a time stamp; a statement may hold line breaks of its own.
-      const std::size_t next = text.find("\r\n", start);
-      EXPECT_NE(next, std::string::npos);
-      std::string line = text.substr(start, next - start);
-      std::smatch m;
-      if (std::regex_search(line, m, stamp) && m.position(0) == 0) {
-        lines.push_back(line.substr(m.length(0)));
-      } else {
-        EXPECT_FALSE(lines.empty()) << line;
-        if (!lines.empty()) lines.back() += "\r\n" + line;
-      }
-      start = next + 2;
-    }
-    logs.push_back(lines);
+// The lines of a run log without their time stamps.
+std::vector<std::string> linesOf(const RunLog& log) {
+  const std::regex stamp(R"(^\d\d_\d\d_\d{4}_\d\d_\d\d_\d\d-)");
+  std::vector<std::string> lines;
+  for (const std::string& line : log.lines()) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(line, m, stamp)) << line;
+    lines.push_back(line.substr(m.length(0)));
   }
-  return logs;
+  return lines;
 }
 
 struct UpdateCase {
@@ -97,6 +81,12 @@ TEST(Documents, UpdateTexts) {
        {{"select observacao from os where os = 1005", "a"}},
        false,
        "INSERT INTO OS (CODOS, OS, TIPO, CODCLI, CODLOJA) VALUES (5, 1005, 2, 1, 1)"},
+      {"a statement empty or blank once filled is not sent, and the run goes on",
+       ":OBSERVACAO\r\n/*<LISTA>*/\r\n:OBSERVACAO\r\n/*</LISTA>*/",
+       " \t\r\n",
+       1002,
+       {kInstrucaoVazia, kInstrucaoVazia, kInstrucaoVazia},
+       {{"select observacao from os where os = 1002", ""}}},
       {"a placeholder on the marker's line is not one",
        "update os set valordesconto = :VALORFRETE where os = :COD /*<LISTA>*/:VALORFRETE\r\n/*</LISTA>*/",
        kItem,
@@ -118,20 +108,23 @@ TEST(Documents, UpdateTexts) {
     EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
     core.ObtemRegrasBanco();
     core.AbreOS(std::to_string(c.os));
-    if (c.rejected) {
-      EXPECT_THROW(core.AtualizaOS(std::to_string(c.os)), StatementRejected);
-    } else {
-      core.AtualizaOS(std::to_string(c.os));
+    std::vector<std::string> log;
+    try {
+      log = linesOf(core.AtualizaOS(std::to_string(c.os)));
+      EXPECT_FALSE(c.rejected);
+    } catch (const StatementRejected& rejected) {
+      EXPECT_TRUE(c.rejected);
+      log = linesOf(rejected.log());
     }
     for (const auto& [sql, value] : c.db) EXPECT_EQ(scalar(*connection, sql), value) << sql;
-    const auto logs = runLogs(folder.path());
-    ASSERT_EQ(logs.size(), 1u);
-    ASSERT_EQ(logs[0].size(), c.log.size());
+    // The core leaves the file to its caller, who knows when the transaction ends.
+    EXPECT_TRUE(filesIn(folder.path() + "regrasNF/LogNF").empty());
+    ASSERT_EQ(log.size(), c.log.size());
     for (std::size_t n = 0; n < c.log.size(); ++n) {
       if (c.log[n].back() == '*')
-        EXPECT_EQ(logs[0][n].substr(0, c.log[n].size() - 1), c.log[n].substr(0, c.log[n].size() - 1));
+        EXPECT_EQ(log[n].substr(0, c.log[n].size() - 1), c.log[n].substr(0, c.log[n].size() - 1));
       else
-        EXPECT_EQ(logs[0][n], c.log[n]);
+        EXPECT_EQ(log[n], c.log[n]);
     }
   }
 }
@@ -156,11 +149,9 @@ TEST(Documents, ExpeditionReplacesCodTextually) {
   EXPECT_EQ(core.cdsEXP().fieldByName("marca").asString(), "x7Os");
   EXPECT_EQ(core.cdsEXPIten().fieldByName("marca").asString(), "y7z");
   EXPECT_EQ(core.cdsEXPIten().recordCount(), 2);
-  core.AtualizaExpedicao("7");
+  const RunLog log = core.AtualizaExpedicao("7");
   EXPECT_EQ(scalar(*connection, "select codcalc from expitens where codexp = 7 and numitem = 2"), "2");
-  const auto logs = runLogs(folder.path());
-  ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0],
+  EXPECT_EQ(linesOf(log),
             (std::vector<std::string>{"update expedicao set valorfrete = 12 where codexp = 7",
                                       "update expitens set codcalc = 1 where codexp = 7 and numitem = 1",
                                       "update expitens set codcalc = 2 where codexp = 7 and numitem = 2"}));
@@ -184,36 +175,43 @@ TEST(Documents, SelectsNeedTheirParameters) {
   EXPECT_FALSE(core.cdsMestre().active());
 }
 
-TEST(Documents, LogSwitchedOffAndSecondLogOfTheSameSecond) {
+TEST(Documents, UnattendedUpdateNotesFailedDecisionsBesideTheirStatements) {
   testlib::TestDatabase db;
-  storeRules(db, Rules{});
+  Rules rules;
+  // Fails for the second item only, so also for the order, whose decisions read the last item.
+  rules.decisoes = {{7, "quebra no produto 6", "10 div (I.codpro - 6) = 1"}, {5, "sempre", "1 = 1"}};
+  rules.upMestre = "update os set codcalc = codcalc where os = :COD";
+  storeRules(db, rules);
   auto connection = db.connect();
   TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
-  writeFile(folder.path() + "dezabLog.par", "");
-  EXPECT_EQ(core.AtualizaOS("1002"), "");
-  EXPECT_EQ(scalar(*connection, "select observacao from os where os = 1002"), "ok");
-  EXPECT_TRUE(filesIn(folder.path() + "regrasNF/LogNF").empty());
-
-  std::remove((folder.path() + "dezabLog.par").c_str());
-  const std::string first = core.AtualizaOS("1002");
-  const std::string second = core.AtualizaOS("1002");
-  EXPECT_NE(first, second);
-  EXPECT_EQ(filesIn(folder.path() + "regrasNF/LogNF").size(), 2u);
-  EXPECT_EQ(runLogs(folder.path())[0].size(), 3u);
-}
-
-TEST(Documents, NoRuleFolderNoRunLog) {
-  testlib::TestDatabase db;
-  storeRules(db, Rules{});
-  auto connection = db.connect();
-  TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
-  std::filesystem::remove_all(folder.path() + "regrasNF");
-  EXPECT_EQ(core.AtualizaOS("1002"), "");
-  EXPECT_EQ(scalar(*connection, "select observacao from os where os = 1002"), "ok");
+  for (const bool attended : {false, true}) {
+    SCOPED_TRACE(attended ? "attended" : "unattended");
+    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+    UnattendedPrompts unattended;
+    platform::ui::MessageRecorder boxes;
+    if (!attended) core.setPrompts(unattended);
+    core.ObtemRegrasBanco();
+    core.AbreOS("1002");
+    core.SimulaOS();
+    const std::vector<std::string> log = linesOf(core.AtualizaOS("1002"));
+    const std::string item1 = "update ositenspro set codcalc = codcalc where codos = 2 and numitem = 1";
+    const std::string item2 = "update ositenspro set codcalc = codcalc where codos = 2 and numitem = 2";
+    const std::string master = "update os set codcalc = codcalc where os = 1002";
+    if (attended) {
+      EXPECT_EQ(log, (std::vector<std::string>{master, item1, item2}));
+      EXPECT_EQ(boxes.boxes().size(), 2u);
+      continue;
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(unattended.failedDecisions(), 2);
+    ASSERT_EQ(log.size(), 5u);
+    const std::string note =
+        "AVISO: H\xE1 algum erro na decis\xE3o: - quebra no produto 6 - Division by zero";
+    EXPECT_EQ(log[0].substr(0, note.size()), note);
+    EXPECT_EQ(log[0].find('\r'), std::string::npos);
+    EXPECT_EQ(log[1], master);
+    EXPECT_EQ(log[2], item1);
+    EXPECT_EQ(log[3], log[0]);
+    EXPECT_EQ(log[4], item2);
+  }
 }

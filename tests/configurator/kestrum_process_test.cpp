@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/text/encoding.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace testlib;
+using platform::text::ToUtf8;
 
 namespace {
 
@@ -186,11 +189,15 @@ TEST_F(KestrumProcess, MissingSettingsFile) {
   std::remove((folder.path() + "tarmelinconf.ini").c_str());
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Invalid file format"), std::string::npos) << r.err;
+  // stderr speaks the terminal's UTF-8.
+  EXPECT_NE(r.err.find(ToUtf8("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
+                              "tarmelinconf.ini\" n\xE3o existe")),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
 }
 
-TEST_F(KestrumProcess, DecisionErrorGoesToStderrAndTheRunGoesOn) {
+TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   {
     auto connection = db.connect();
     // Tried first for every item: it fails to run and counts as false.
@@ -199,11 +206,151 @@ TEST_F(KestrumProcess, DecisionErrorGoesToStderrAndTheRunGoesOn) {
         "''x''')");
   }
   const ProcessResult r = run({"<OS>1002</OS>"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("[Aviso] H\xC3\xA1 algum erro na decis\xC3\xA3o:\r\rquebrada\r\r"), std::string::npos)
-      << r.err;
+  // The values are written, as after a box that a person closed, and the host is told.
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r";
+  EXPECT_NE(r.err.find(ToUtf8("[Aviso] " + box)), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
-  EXPECT_EQ(runLogs().size(), 1u);
+
+  // Beside each statement of what it decided: the two items and the order.
+  ASSERT_EQ(runLogs().size(), 1u);
+  const std::string log = runLog(0);
+  const std::string note = "-AVISO: H\xE1 algum erro na decis\xE3o: - quebrada - ";
+  EXPECT_EQ(count(log, note), 3) << log;
+  EXPECT_LT(log.find(note), log.find("-update os set"));
+
+  const std::string errorLog = readFile(folder.path() + "LogErro.txt");
+  // Once: the same failure for every item is one entry, not a rewrite of the whole log per item.
+  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n\r\n"), 1) << errorLog;
+  EXPECT_NE(errorLog.find("Form/Objeto: frmKovrel\r\n"), std::string::npos);
+  EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
+}
+
+TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
+  struct Case {
+    int signal;
+    const char* formula;
+  };
+  for (const Case& c : {Case{SIGTERM, "0; while true do ;"}, Case{SIGINT, "0; repeat until false"}}) {
+    SCOPED_TRACE(c.formula);
+    {
+      auto connection = db.connect();
+      connection->execute("DELETE FROM EXPRESOES WHERE NOME = 'laco'");
+      // Item 1 of order 1001 gets code 10.
+      connection->execute(
+          "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'laco', 2, "
+          "'VALORTOTAL', " +
+          quoted(c.formula) + ")");
+    }
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"});
+    // A whole run of this order takes a fraction of this time in its own code: it is in the loop.
+    ASSERT_TRUE(child->waitUntilBusy(std::chrono::milliseconds(1500), std::chrono::seconds(60)));
+    child->sendSignal(c.signal);
+    const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running after the signal";
+    const ProcessResult r = outputOf(folder.path(), *status);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
+              "0");
+    EXPECT_EQ(value("select count(*) from ositenspro where codcalc is not null and codcalc <> 12"), "0");
+    EXPECT_TRUE(runLogs().empty());
+    const std::string errorLog = readFile(folder.path() + "LogErro.txt");
+    EXPECT_NE(errorLog.find(
+                  "Msg Usr: Ocorreu a seguinte mensagm de erro: \r\nExecu\xE7\xE3o interrompida a pedido"),
+              std::string::npos)
+        << errorLog;
+    EXPECT_NE(
+        errorLog.find("Tipo do Erro: EScriptError\r\nMensagem: Error in unit 'Test' on line 1 : User break"),
+        std::string::npos)
+        << errorLog;
+    std::remove((folder.path() + "LogErro.txt").c_str());
+  }
+  // The database was let go: the next run, without the loop, goes through.
+  db.run("DELETE FROM EXPRESOES WHERE NOME = 'laco'");
+  const ProcessResult r = run({"<OS>1001</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+}
+
+TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {
+  // The log folder on a full disk: a tmpfs of one page, mounted for the child alone.
+  const std::string logFolder = folder.path() + "regrasNF/LogNF";
+  std::filesystem::create_directories(logFolder);
+  std::filesystem::create_directories(folder.path() + "lock");
+  // The database engine keeps its lock files apart, where the child's own namespace can make them.
+  const std::vector<std::string> fullDisk = {
+      "/usr/bin/env",
+      "FIREBIRD_LOCK=" + folder.path() + "lock/",
+      "/usr/bin/unshare",
+      "--user",
+      "--map-root-user",
+      "--mount",
+      "sh",
+      "-c",
+      "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
+      "exec \"$@\"",
+      "sh",
+      logFolder};
+  {
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDisk);
+    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
+    if (r.err.find("unshare:") != std::string::npos) GTEST_SKIP() << "no private mounts here: " << r.err;
+    // The values stay; the host is told that the logs are missing.
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(count(r.err, ToUtf8("O log de execu\xE7\xE3o n\xE3o p\xF4"
+                                  "de ser gravado por inteiro")),
+              2)
+        << r.err;
+    EXPECT_EQ(value("select valorservicos from os where os = 1001"), "329,8");
+    const std::string errorLog = readFile(folder.path() + "LogErro.txt");
+    EXPECT_EQ(count(errorLog,
+                    "O log de execu\xE7\xE3o n\xE3o p\xF4"
+                    "de ser gravado por inteiro\r\n"
+                    "Tipo do Erro: RunLogError\r\nMensagem: Cannot write file"),
+              2)
+        << errorLog;
+    EXPECT_NE(errorLog.find("No space left on device"), std::string::npos) << errorLog;
+  }
+  {
+    writeFile(folder.path() + "dezabLog.par", "");
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDisk);
+    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("O log de execu"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(KestrumProcess, NoStoredRuleSetSaysSo) {
+  struct Case {
+    const char* table;
+    const char* tag;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NFREGRAS", "<OS>1001</OS>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRAS n\xE3o tem a linha de CODREGRA 1 "
+       "(vendas)"},
+      {"NFREGRAS", "<EXP>7</EXP>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRAS n\xE3o tem a linha de CODREGRA 2 "
+       "(expedi\xE7\xF5"
+       "es)"},
+      {"NFREGRASSERV", "<OS>1001</OS>",
+       "N\xE3o h\xE1 regras gravadas no banco de dados: a tabela NFREGRASSERV n\xE3o tem a linha de CODREGRA "
+       "1 "
+       "(vendas)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + std::string(" ") + c.tag);
+    testlib::TestDatabase empty;
+    loadDemoRules(empty);
+    empty.run(std::string("DELETE FROM ") + c.table);
+    writeSettings(folder.path(), empty.path());
+    const ProcessResult r = run({c.tag});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(ToUtf8(c.message)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Parameter 'cod' not found"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {

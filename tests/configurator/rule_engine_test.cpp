@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "configurator/rules/editor_core.h"
+#include "interpreter/script_error.h"
+#include "interpreter/user_break.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
 #include "support/grid_layout_file.h"
@@ -302,4 +304,34 @@ TEST(RuleEngine, TotalizersRunInTheSortOfTheirLayout) {
     core.SimulaOS();
     EXPECT_EQ(core.cdsMestre().fieldByName("VALORTOTAL").asString(), c.valorTotal);
   }
+}
+
+// A stop requested from outside while a decision runs ends the calculation: it is not a failed
+// decision to be shown and counted as false.
+TEST(RuleEngine, AStopRequestIsNoDecisionError) {
+  testlib::TestDatabase db;
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "1 = 1"}};
+  rules.expressoes = {{10, 2, "CODCALC", "10"}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  TempFolder folder;
+  platform::ui::MessageRecorder boxes;
+  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+  core.ObtemRegrasBanco();
+  core.AbreOS("1002");
+  interpreter::RequestUserBreak();
+  try {
+    core.SimulaOS();
+    ADD_FAILURE() << "the calculation went on";
+  } catch (const interpreter::EScriptError& error) {
+    EXPECT_EQ(error.Code, 3);
+    EXPECT_EQ(error.RawMessage, "User break");
+  }
+  interpreter::ClearUserBreak();
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(core.engine().failedDecisions().empty());
+  // Once the request is gone the same calculation runs.
+  core.SimulaOS();
+  EXPECT_EQ(core.cdsItens().fieldByName("CODCALC").asString(), "10");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -67,7 +70,7 @@ TEST_P(RuleFiles, ExportThenImportRoundTrips) {
   // The texts are the Windows-1252 bytes with their line breaks, inside the attribute.
   EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[0]).find("Venda D&apos;\xE1gua"),
             std::string::npos);
-  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[2]).find("O.VALOR\r\n\r\n\""),
+  EXPECT_NE(readFile(folder / "regrasNF" / fileNames(kind())[2]).find("O.VALOR&#13;&#10;&#13;&#10;\""),
             std::string::npos);
 
   RuleSet imported(kind(), *conn, ruleFolder());
@@ -82,6 +85,26 @@ TEST_P(RuleFiles, ExportThenImportRoundTrips) {
   boxes.queueAnswer(Answer::Yes);
   ASSERT_TRUE(imported.exportRuleFiles());
   EXPECT_EQ(readFile(folder / "regrasNF" / fileNames(kind())[0]), before);
+}
+
+// Another XML reader gets the rule texts back byte for byte: a line break or a tab written raw in an
+// attribute would reach it as a blank.
+TEST_P(RuleFiles, AnotherXmlReaderGetsTheRuleTextsBack) {
+  RuleSet rules(kind(), *conn, ruleFolder());
+  const std::string text = "(I.cfop = 5102)\r\n  and\t(O.uf = 'SP')\rou\n(O.x > 0)\r\n";
+  appendRows(rules.cdsDecisoes(), {{"1", "Venda interna", text, "10"}});
+  platform::ui::MessageRecorder boxes;
+  ASSERT_TRUE(rules.exportRuleFiles());
+
+  QFile file(QString::fromStdString(ruleFolder() + fileNames(kind())[0]));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  std::vector<std::string> read;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("ROW"))
+      read.push_back(xml.attributes().value("Regras").toString().toStdString());
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(read, std::vector<std::string>{text});
 }
 
 TEST_P(RuleFiles, AnsweringNoWritesNothingAndPostsNothing) {

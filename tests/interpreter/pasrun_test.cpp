@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "tests/testlib/child_process.h"
 #include "tests/testlib/temp_folder.h"
 
 namespace {
@@ -98,6 +100,35 @@ TEST_F(PasrunTest, FormFilesComeFromTheFolderNamed) {
   EXPECT_EQ(without.exit_code, 1);
   EXPECT_EQ(without.output, "Error in unit 'Janela' on line 6 : DFM 'Janela' not found\n");
   EXPECT_EQ(Pasrun("--forms " + Folder().path() + " lex " + unit).exit_code, 2);
+}
+
+TEST_F(PasrunTest, ATerminationSignalStopsAScriptThatNeverEnds) {
+  const struct {
+    int signal;
+    const char* body;
+  } cases[] = {
+      {SIGTERM, "while true do ;"},
+      {SIGINT, "repeat until false"},
+      {SIGTERM, "for i := 1 to 2147483647 do ;"},
+      // The script's own handlers do not take the stop.
+      {SIGTERM, "while true do try repeat until false except end;"},
+      {SIGINT, "repeat try while true do ; finally i := 0; end; until false"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string source =
+        Source(std::string("unit U;\r\nfunction main: variant;\r\nvar i: integer;\r\nbegin\r\n") + c.body +
+               "\r\nend;\r\nend.");
+    const std::string out = source + ".out";
+    testlib::ChildProcess child({std::string(KESTRUM_BINARY_DIR) + "/tools/pasrun/pasrun", "run", source},
+                                testlib::environmentWithout({}), out, out);
+    ASSERT_TRUE(child.waitUntilHandling(c.signal, std::chrono::seconds(30)));
+    child.sendSignal(c.signal);
+    const std::optional<int> status = child.waitFor(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running after the signal";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(testlib::readFile(out), "Error in unit 'U' on line 5 : User break\n");
+  }
 }
 
 }  // namespace

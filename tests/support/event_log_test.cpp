@@ -107,6 +107,49 @@ TEST_F(EventLog, EntryAboutADatasetListsItsFields) {
                 kUnderscores + "\r\n\r\n");
 }
 
+namespace faults {
+struct EBancoFora : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+}  // namespace faults
+
+TEST_F(EventLog, EntryAboutAQueryParameterAndAnError) {
+  const LoggedParameter parameter{"cod", "1001", "1001"};
+  TZUNLogEvento log = make("falhou");
+  log.SetObjeto(parameter);
+  log.SetExcecao(ErroDe(faults::EBancoFora("sem conex\xE3o")));
+  ASSERT_TRUE(log.GravaEvento());
+  EXPECT_EQ(normalized(readFile(path)), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                            "\r\n<date>\r\nForm/Objeto: \r\n"
+                                            "\tparametro: cod\r\n\tstring nativa: 1001\r\n\tValor: 1001\r\n"
+                                            "\r\nClasse Obj: TParam\r\n"
+                                            "Msg Usr: falhou\r\n"
+                                            "Tipo do Erro: EBancoFora\r\n"
+                                            "Mensagem: sem conex\xE3o\r\n" +
+                                            kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(ErroDe(std::out_of_range("x")).className, "out_of_range");
+}
+
+TEST_F(EventLog, BoxAddsTheErrorMessageOnlyWhenAskedAndBelongsToItsWindow) {
+  platform::ui::MessageRecorder boxes;
+  auto* window = reinterpret_cast<platform::ui::WindowHandle>(&boxes);  // only compared, never used
+  TZUNLogEvento log = make("texto");
+  log.SetMostraMensagem(true);
+  log.SetHandleJanela(window);
+  log.SetExcecao(LoggedError{"EScriptError", "User break"});
+  ASSERT_TRUE(log.GravaEvento());
+  log.SetIncluiMensagemErro(true);
+  ASSERT_TRUE(log.GravaEvento());
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text, "texto");
+  EXPECT_EQ(boxes.boxes()[1].text, "texto\r\nUser break");
+  EXPECT_EQ(boxes.boxes()[1].owner, window);
+  EXPECT_EQ(log.GetHandleJanela(), window);
+  // The entry has the error's own lines whatever the box shows.
+  EXPECT_NE(readFile(path).find("Msg Usr: texto\r\nTipo do Erro: EScriptError\r\nMensagem: User break\r\n"),
+            std::string::npos);
+}
+
 TEST_F(EventLog, BlankFileNameWritesNothingButKeepsTheLines) {
   TZUNLogEvento log = make("nada");
   log.SetArquivoLog("   ");

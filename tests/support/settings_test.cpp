@@ -74,12 +74,22 @@ TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
   }
 }
 
-TEST_F(SettingsTest, MissingFileReadsAsEmptyAndFailsOnThePassword) {
-  EXPECT_THROW(support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer),
-               support::PasswordError);
-  EXPECT_EQ(host, "");
-  EXPECT_EQ(caminho, "");
-  EXPECT_FALSE(sqlServer);
+TEST_F(SettingsTest, MissingOrUnreadableFileFailsOnThePasswordAndIsNamed) {
+  const std::string path = folder.path() + "tarmelinconf.ini";
+  for (const bool isFolder : {false, true}) {
+    if (isFolder) std::filesystem::create_directory(path);
+    try {
+      support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+      ADD_FAILURE() << "no error";
+    } catch (const support::PasswordError& e) {
+      EXPECT_EQ(std::string(e.what()), "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
+                                           "\" n\xE3o existe ou n\xE3o p\xF4"
+                                           "de ser lido");
+    }
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(caminho, "");
+    EXPECT_FALSE(sqlServer);
+  }
 }
 
 TEST_F(SettingsTest, MissingKeySaysWhereItGoes) {

@@ -186,5 +186,40 @@ TEST_F(CalculaErrors, RunsInsideTheHostsTransactionAndLeavesIt) {
   EXPECT_THROW(Calcula(connection, {160, 101, 101}), talvira::NotFound);
 }
 
+// The host's customer column may be wider than the state tables' columns. A code longer than the
+// column it is compared with finds no row there, as the same code written as a literal would.
+TEST_F(CalculaErrors, AStateCodeLongerThanTheColumnFindsNoRow) {
+  database_.run(
+      "ALTER TABLE CLIENTES ALTER COLUMN UF TYPE VARCHAR(5);\n"
+      // The state table one character wider than UFPROD, so that a code it holds is too long there.
+      "DROP TABLE UF;\n"
+      "CREATE TABLE UF (CODLOJA INTEGER NOT NULL, UF VARCHAR(3) NOT NULL, CODUFAUX INTEGER, ICMS "
+      "NUMERIC(15,4), "
+      "ICMS_INT NUMERIC(15,4), ISOPPROPRIA SMALLINT, PRIMARY KEY (CODLOJA, UF));\n"
+      "INSERT INTO UF (CODLOJA, UF, ICMS, ICMS_INT, ISOPPROPRIA) VALUES (1, 'RJX', 12, 18, 1);\n"
+      "INSERT INTO CLIENTES (CODCLI, UF, FISJUR, ISORGPUBLICO) VALUES (117, 'RJX', 2, 0);\n"
+      "INSERT INTO CLIENTES (CODCLI, UF, FISJUR, ISORGPUBLICO) VALUES (118, 'RJXYZ', 2, 0);\n");
+  struct Case {
+    const char* query;
+    Call call;
+    double expected;
+  };
+  const Case cases[] = {
+      // uf: no row for a code longer than its column, so no rates.
+      {"uf, other product", {101, 101, 118}, 0},
+      // uf finds the row of a three-letter code: 0.18 x 140 - 0.12 x 100.
+      {"uf, other product, code as long as the column", {101, 101, 117}, 13.2},
+      // UFPROD: no rate for a code longer than its column.
+      {"UFPROD, imported", {111, 101, 117}, 0},
+      {"UFPROD, petroleum", {121, 101, 117}, 100 / ((100.0 - 18) / 100) - 100},
+      {"UFPROD, surgical", {131, 101, 117}, 0.18 * 100 - 0.12 * 100},
+  };
+  CountingConnection& connection = connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_DOUBLE_EQ(Calcula(connection, c.call), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace taxlib_test

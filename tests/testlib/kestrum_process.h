@@ -2,8 +2,11 @@
 // The configurator as a program for tests: the settings file with its key in a program folder, and
 // kestrum run as a process from such a folder.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/testlib/child_process.h"
 
 namespace testlib {
 
@@ -21,5 +24,12 @@ struct ProcessResult {
 // Copies the built kestrum into the folder and runs it there with the arguments, without a display,
 // without the password key in the environment, and with a UTF-8 locale, as a person's terminal here.
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+
+// The same, started without waiting. `wrapper` goes before the program (for example a command that
+// prepares the child's view of the files). The output is read by outputOf once it has ended.
+std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
+                                           const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& wrapper = {});
+ProcessResult outputOf(const std::string& folder, int exitCode);
 
 }  // namespace testlib

@@ -17,6 +17,11 @@ void storeDecisions(const testlib::TestDatabase& db, const std::vector<Decision>
   const std::string suffix = services ? "SERV" : "";
   auto connection = db.connect();
   connection->execute("DELETE FROM GRUPOEXP" + suffix);
+  // The loader reads the rows in the table's own order, where a new row may take the place of one
+  // deleted before. Reading the table now lets the engine free those places at once, so that the
+  // rows below take them in order, instead of the engine's background collector freeing some
+  // halfway through the inserts.
+  connection->openQuery("SELECT COUNT(*) FROM GRUPOEXP" + suffix)->field(0).asInteger();
   // Loading puts every row before the one loaded earlier: the rows go in last-first.
   for (auto d = decisoes.rbegin(); d != decisoes.rend(); ++d)
     connection->execute("INSERT INTO GRUPOEXP" + suffix +

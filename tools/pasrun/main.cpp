@@ -9,7 +9,8 @@
 // U is DIR/U.dfm, and forms' notification events (OnClick, ...) may be bound to script functions.
 // The forms have no window here.
 //
-// A failure prints its message on stderr and exits with 1.
+// A failure prints its message on stderr and exits with 1. SIGTERM and SIGINT stop a running
+// script with the interpreter's "User break" error, which fails the same way.
 
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "interpreter/form_events.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_fm.h"
+#include "interpreter/user_break.h"
 #include "platform/text/encoding.h"
 #include "tools/pasrun/token_dump.h"
 #include "tools/pasrun/value_text.h"
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
       pasrun::DumpTokens(source, std::cout);
       return 0;
     }
+    interpreter::StopOnTerminationSignals();
     interpreter::TScriptFm fm;
     if (!form_folder.empty()) UseFormFolder(fm, form_folder);
     fm.SetSourceText(source);

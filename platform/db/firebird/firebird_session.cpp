@@ -1,5 +1,7 @@
 #include "platform/db/firebird/firebird_session.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -133,9 +135,27 @@ void Statement::closeCursor() {
   isc_dsql_free_statement(st, &handle_, DSQL_close);
 }
 
+namespace {
+
+// A local database name that is a folder or a device is refused before the engine sees it: its own
+// words for these ("already opened", "Is a directory") do not say what is wrong. A name with a host
+// before its colon is opened by a server, whose files are not ours to look at.
+void refuseLocalNonFile(const std::string& database) {
+  if (database.empty() || (database.front() != '/' && database.find(':') != std::string::npos)) return;
+  struct stat status {};
+  if (::stat(database.c_str(), &status) != 0) return;  // missing: the engine says so itself
+  if (S_ISDIR(status.st_mode))
+    throw DatabaseError("The database \"" + database + "\" is a folder, not a database file");
+  if (!S_ISREG(status.st_mode))
+    throw DatabaseError("The database \"" + database + "\" is a device, not a database file");
+}
+
+}  // namespace
+
 Session::Session(const std::string& database, const std::string& user, const std::string& password,
                  const std::string& role, int dialect, const std::string& charset)
     : dialect_(dialect) {
+  refuseLocalNonFile(database);
   std::string dpb(1, static_cast<char>(isc_dpb_version1));
   if (!user.empty()) addText(dpb, isc_dpb_user_name, user);
   if (!password.empty()) addText(dpb, isc_dpb_password, password);

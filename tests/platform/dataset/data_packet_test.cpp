@@ -69,9 +69,9 @@ TEST_F(Packets, WritesThePlatformsBytes) {
             kHeader + kMetadata +
                 "<PARAMS/></METADATA><ROWDATA>"
                 "<ROW CodCalc=\"1\" Nome=\"D&apos;\xE1gua &quot;x&quot; &lt;&amp;&gt;\" Os_item=\"2\" "
-                "Regras=\"I.QTD &gt; 0 and\r\nO.TIPO = 2\"/>"
+                "Regras=\"I.QTD &gt; 0 and&#13;&#10;O.TIPO = 2\"/>"
                 "<ROW/>"
-                "<ROW CodCalc=\"-5\" Nome=\"  blanks  \" Os_item=\"1\" Regras=\"\t\"/>"
+                "<ROW CodCalc=\"-5\" Nome=\"  blanks  \" Os_item=\"1\" Regras=\"&#9;\"/>"
                 "</ROWDATA></DATAPACKET>");
 }
 

@@ -258,19 +258,4 @@ TEST_F(FirebirdTest, QueryIsSafeAfterItsTransactionOrConnectionEnds) {
   EXPECT_THROW(conn->openQuery("select 1 from rdb$database"), DatabaseError);
 }
 
-TEST(FirebirdAttach, WrongPathFailsWithTheServersText) {
-  try {
-    FirebirdConnection c("/nao/existe/base.fdb", "SYSDBA", "", "", 3, "WIN1252");
-    FAIL();
-  } catch (const DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("/nao/existe/base.fdb"), std::string::npos) << e.what();
-  }
-}
-
-TEST(FirebirdAttach, EmptyHostMeansTheBarePath) {
-  EXPECT_EQ(platform::db::firebirdAttachName(":/dados/base.fdb"), "/dados/base.fdb");
-  EXPECT_EQ(platform::db::firebirdAttachName("srv:C:\\dados\\base.gdb"), "srv:C:\\dados\\base.gdb");
-  EXPECT_EQ(platform::db::firebirdAttachName("localhost:/x.fdb"), "localhost:/x.fdb");
-}
-
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// A request from outside the script to stop it (a termination signal, a person's interrupt).
+// The interpreter checks it at every statement and every loop turn and raises error 3 "User
+// break" there, so even a script that never ends stops within one statement of the request. The
+// request stays until it is cleared: whatever the script still tries to run stops too, and its
+// exception handlers do not take the error.
+
+#include <atomic>
+
+namespace interpreter {
+
+namespace detail {
+extern std::atomic<bool> user_break;
+}
+
+// Safe to call from a signal handler.
+void RequestUserBreak() noexcept;
+void ClearUserBreak() noexcept;
+inline bool UserBreakRequested() noexcept {
+  return detail::user_break.load(std::memory_order_relaxed);
+}
+
+// Raises error 3 "User break" (without a position) when a stop was requested: for the host's own
+// loops around the interpreter.
+void ThrowIfUserBreak();
+
+// SIGTERM and SIGINT request a user break. A second such signal ends the process as it would
+// have without this, for a script stuck outside the interpreter's reach (a call into a library).
+void StopOnTerminationSignals();
+
+}  // namespace interpreter
