@@ -1,4 +1,5 @@
-// kestrum: the rule configurator. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
+// kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
+// window until it is closed. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
 // calculates that document with the rules stored in the database, writes it back and ends; the exit
 // status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once,
 // rolled back like any failed run, even inside a rule that never ends.
@@ -10,10 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "configurator/application.h"
 #include "configurator/data_module.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/text/encoding.h"
+#include "platform/ui/gui_application.h"
+#include "support/general.h"
 
 namespace {
 
@@ -21,7 +25,6 @@ namespace {
 enum ExitStatus {
   kDone = 0,            // every tag's values written, every run log complete
   kFailed = 1,          // a tag's work failed (or was stopped): its run wrote nothing
-  kUsage = 2,           // no tag
   kRunLogMissing = 3,   // values written, but a run log could not be written in full
   kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
 };
@@ -54,12 +57,20 @@ bool displayAvailable() {
   return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
 }
 
-void printUsage() {
-  const std::string usage = platform::text::ForTerminal(
-      "uso: kestrum \"<OS>n\xFAmero</OS>\"   calcula a venda e grava os valores\n"
-      "     kestrum \"<EXP>n\xFAmero</EXP>\" calcula a expedi\xE7\xE3o e grava os valores\n"
-      "Os editores de regras ainda n\xE3o fazem parte deste programa.\n");
-  std::fputs(usage.c_str(), stderr);
+// The editors need a screen; without one the program says so instead of letting Qt abort.
+int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
+  if (!displayAvailable()) {
+    const std::string message = platform::text::ForTerminal(
+        "kestrum: nenhuma tela dispon\xEDvel para os editores de regras (DISPLAY ausente ou "
+        "inacess\xEDvel)\n");
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
+  platform::ui::GuiApplication application(argc, argv);
+  // A settings or connection failure is shown in the error box; the editors open all the same.
+  configurator::TdmRegraNF dmRegraNF(first, second);
+  configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
+  return editors.run();
 }
 
 }  // namespace
@@ -67,10 +78,7 @@ void printUsage() {
 int main(int argc, char* argv[]) {
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
-  if (!configurator::TemEtiqueta(first)) {
-    printUsage();
-    return kUsage;
-  }
+  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
   interpreter::StopOnTerminationSignals();
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.

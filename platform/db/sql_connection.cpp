@@ -3,19 +3,14 @@
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/db/odbc/odbc_connection.h"
 #include "platform/db/value_text.h"
+#include "platform/text/letter_case.h"
 
 namespace platform::db {
 namespace {
 
+// Driver and parameter names compare as the platform compares them: ASCII letters only.
 bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
+  return text::SameIgnoringCase(a, b, text::Letters::kAscii);
 }
 
 bool isFirebirdDriver(std::string_view name) {

@@ -64,8 +64,9 @@ void GridColumns::setTitleColor(int index, std::int32_t color) {
 }
 
 void GridColumns::setWidth(int index, int width) {
+  // Widths come from the grid that shows the columns (a drag of a title's edge): telling it again
+  // would reset it in the middle of the drag.
   at(index).width = width;
-  changed();
 }
 
 void GridColumns::move(int from, int to) {

@@ -75,6 +75,7 @@ class GridColumns {
   // Replaces the columns (they become persistent).
   void setColumns(std::vector<GridColumn> columns);
   void setTitleColor(int index, std::int32_t color);
+  // Records a width the grid already shows; listeners are not told.
   void setWidth(int index, int width);
   // Moves a column to another display position.
   void move(int from, int to);

@@ -121,13 +121,18 @@ TEST_F(KestrumProcess, TagsNeedTheirOpeningText) {
   EXPECT_EQ(value("select valorprodutos from expedicao where codexp = 7"), "3580");
 }
 
-TEST_F(KestrumProcess, LowerCaseTagsAreNoTags) {
-  const ProcessResult r = run({"<os>1001</os>"});
-  EXPECT_NE(r.exitCode, 0);
-  // The usage reaches the terminal in its own encoding: "número" in UTF-8.
-  EXPECT_NE(r.err.find("uso: kestrum \"<OS>n\xC3\xBAmero</OS>\""), std::string::npos) << r.err;
-  EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
+// Without a tag (none at all, or tags in lower case) kestrum is the rule editor; with no screen it
+// says so in one line, in the terminal's own encoding, and does nothing else.
+TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
+  for (const auto& arguments : {std::vector<std::string>{"<os>1001</os>"}, std::vector<std::string>{}}) {
+    const ProcessResult r = run(arguments);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "kestrum: nenhuma tela dispon\xC3\xADvel para os editores de regras (DISPLAY ausente ou "
+              "inacess\xC3\xADvel)\n");
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
+  }
 }
 
 TEST_F(KestrumProcess, HexadecimalTagValueNamesTheOrder) {

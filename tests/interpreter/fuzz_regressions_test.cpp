@@ -11,12 +11,6 @@
 namespace interpreter::testing {
 namespace {
 
-std::string Repeat(const std::string& part, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += part;
-  return text;
-}
-
 struct Case {
   const char* name;
   std::string text;

@@ -10,12 +10,6 @@
 namespace interpreter::testing {
 namespace {
 
-std::string Repeat(const std::string& part, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += part;
-  return text;
-}
-
 TEST(Nesting, DeepTextsEndInAnInterpreterError) {
   constexpr int kDeep = 20000;
   const struct {

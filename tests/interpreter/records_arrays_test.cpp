@@ -17,20 +17,14 @@
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "platform/variant/var_types.h"
+#include "tests/interpreter/error_code_of.h"
 
 namespace interpreter {
 namespace {
 
 namespace pv = platform::variant;
 
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EScriptError& e) {
-    return e.Code;
-  }
-  return 0;
-}
+using testing::ErrorCodeOf;
 
 TArrayBounds Bounds(std::initializer_list<std::int32_t> values) {
   TArrayBounds b{};

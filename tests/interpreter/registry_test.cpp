@@ -11,20 +11,14 @@
 #include "interpreter/script_error.h"
 #include "interpreter/values.h"
 #include "platform/variant/var_types.h"
+#include "tests/interpreter/error_code_of.h"
 
 namespace interpreter {
 namespace {
 
 namespace pv = platform::variant;
 
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EScriptError& e) {
-    return e.Code;
-  }
-  return 0;
-}
+using testing::ErrorCodeOf;
 
 std::vector<std::string> UsedUnitsOf(const TScriptSrcUnit& u) {
   std::vector<std::string> names;

@@ -16,20 +16,14 @@
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
 #include "platform/variant/var_types.h"
+#include "tests/interpreter/error_code_of.h"
 
 namespace interpreter {
 namespace {
 
 namespace pv = platform::variant;
 
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EScriptError& e) {
-    return e.Code;
-  }
-  return 0;
-}
+using testing::ErrorCodeOf;
 
 TScriptArgs ArgsOf(std::initializer_list<Variant> values) {
   TScriptArgs args;

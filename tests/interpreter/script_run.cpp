@@ -6,6 +6,12 @@
 
 namespace interpreter::testing {
 
+std::string Repeat(const std::string& part, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += part;
+  return text;
+}
+
 std::string RunText(const std::string& source) {
   TScriptFm fm;
   fm.SetSourceText(source);

@@ -18,5 +18,7 @@ std::string CallText(TScriptFm& fm, const std::string& name);
 // A unit "U" whose main function runs `body` (the statements between begin and end) after the
 // declarations `decls` (a var or const section of main, may be empty).
 std::string MainUnit(const std::string& body, const std::string& decls = {});
+// `part` written `count` times, for deeply nested texts.
+std::string Repeat(const std::string& part, int count);
 
 }  // namespace interpreter::testing

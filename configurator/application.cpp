@@ -1,0 +1,47 @@
+#include "configurator/application.h"
+
+#include <QApplication>
+
+#include "configurator/forms/product_editor.h"
+#include "configurator/forms/services_editor.h"
+
+namespace configurator {
+
+EditorApplication::EditorApplication(platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
+                                     std::string pasta)
+    : dbxDB_(dbxDB), ibDb_(ibDb), pasta_(std::move(pasta)) {
+  frmKovrel_ = std::make_unique<forms::TfrmKovrel>(*this);
+  frmKovrelServ_ = std::make_unique<forms::TfrmKovrelServ>(*this);
+  frmKovrelServ_->hide();
+  // Closing the main window ends the program, also while other windows are open.
+  QObject::connect(frmKovrel_.get(), &forms::RuleEditorWindow::closed, [] { QCoreApplication::quit(); });
+}
+
+EditorApplication::~EditorApplication() {
+  // The windows opened without an owner go first: services simulators show the hidden editor.
+  for (auto& window : adopted_) delete window.data();
+  adopted_.clear();
+  frmKovrelServ_.reset();
+  frmKovrel_.reset();
+}
+
+void EditorApplication::adopt(QWidget* window) {
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  std::erase_if(adopted_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  adopted_.emplace_back(window);
+}
+
+std::vector<QWidget*> EditorApplication::openWindows() const {
+  std::vector<QWidget*> open;
+  for (const auto& window : adopted_)
+    if (!window.isNull()) open.push_back(window.data());
+  return open;
+}
+
+int EditorApplication::run() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  frmKovrel_->show();
+  return QApplication::exec();
+}
+
+}  // namespace configurator

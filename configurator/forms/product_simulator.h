@@ -1,0 +1,31 @@
+#pragma once
+// The product simulator: calculates an order or an expedition on screen with the product editor's
+// rules as they stand, shown modally over that editor. Nothing is written to the database.
+
+#include "configurator/forms/simulator_window.h"
+
+namespace configurator::forms {
+
+class TfrmKovrel;
+
+class TfrmSimulaCalc : public SimulatorWindow {
+  Q_OBJECT
+
+ public:
+  TfrmSimulaCalc(EditorHost& host, TfrmKovrel& frmKovrel);
+
+  void Button3Click();
+  void Button4Click();
+  // Also saves the product editor's totalizers layout.
+  void btSalvarTabelasClick() override;
+
+ private:
+  TfrmKovrel& frmKovrel_;
+  QLineEdit* Edit2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  platform::ui::DbGrid* DBGrid1 = nullptr;
+  platform::ui::DbGrid* DBGrid2 = nullptr;
+};
+
+}  // namespace configurator::forms

@@ -1,0 +1,21 @@
+#include "configurator/forms/services_simulator.h"
+
+#include "configurator/forms/editor_host.h"
+#include "configurator/forms/form_texts.h"
+#include "configurator/forms/services_editor.h"
+
+namespace configurator::forms {
+
+TfrmSimuCalcServ::TfrmSimuCalcServ(EditorHost& host)
+    : SimulatorWindow(host, host.frmKovrelServ(), texts::kServicesSimulatorCaption, 630,
+                      {texts::kLayoutItensServ, texts::kLayoutMestreServ, texts::kLayoutExpresServ}) {
+  setObjectName("frmSimuCalcServ");
+  loadLayouts();
+}
+
+void TfrmSimuCalcServ::brAbrirOSClick() {
+  editor().core().ObtemRegrasBanco();
+  SimulatorWindow::brAbrirOSClick();
+}
+
+}  // namespace configurator::forms

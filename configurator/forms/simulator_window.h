@@ -1,0 +1,68 @@
+#pragma once
+// What the two calculation simulators have in common: the "Venda" tab (order number, open,
+// calculate, the clicked item's decision, saving the grid layouts, the order and its items) over
+// the "Expressões" tab with the expressions the engine ran. A simulator holds no data: its grids
+// show the datasets of the editor it works on, bound as the buttons open and calculate.
+
+#include <QDialog>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace platform::ui {
+class DbGrid;
+}
+
+namespace configurator::forms {
+
+class EditorHost;
+class RuleEditorWindow;
+
+class SimulatorWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The editor whose datasets the simulator shows and calculates.
+  RuleEditorWindow& editor() { return editor_; }
+
+  virtual void brAbrirOSClick();
+  void btCalculaClick();
+  virtual void btSalvarTabelasClick();
+  // Shows the decision whose code the clicked item carries in its CODCALC column.
+  void grItensCellClick();
+
+ protected:
+  struct Layouts {
+    std::string_view itens, mestre, expres;
+  };
+  SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std::string_view caption, int height,
+                  Layouts layouts);
+
+  // The folder of the layouts: the program folder + "Dados/Cols/".
+  std::string layoutPath(std::string_view name) const;
+  QPushButton* button(const char* name, std::string_view caption, void (SimulatorWindow::*handler)());
+  platform::ui::DbGrid* grid(const char* name);
+  // FormCreate: the layouts of grItens, grMestre and grExpressoes, in this order.
+  void loadLayouts();
+
+  EditorHost& host_;
+  RuleEditorWindow& editor_;
+  Layouts layouts_;
+  QTabWidget* upper_ = nullptr;
+  QTabWidget* lower_ = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* brAbrirOS = nullptr;
+  QPushButton* btCalcula = nullptr;
+  QPushButton* btSalvarTabelas = nullptr;
+  QLabel* lbDecisao = nullptr;
+  platform::ui::DbGrid* grMestre = nullptr;
+  platform::ui::DbGrid* grItens = nullptr;
+  platform::ui::DbGrid* grExpressoes = nullptr;
+};
+
+}  // namespace configurator::forms

@@ -1,0 +1,555 @@
+// The rule editors and the simulators as real windows (offscreen) on an embedded test database.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "configurator/application.h"
+#include "configurator/data_module.h"
+#include "configurator/forms/product_editor.h"
+#include "configurator/forms/product_simulator.h"
+#include "configurator/forms/services_editor.h"
+#include "configurator/forms/services_simulator.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/db_memo.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/text_codec.h"
+#include "support/general.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
+
+using namespace configurator;
+using namespace configurator::forms;
+using namespace testlib;
+using platform::ui::DbGrid;
+
+namespace {
+
+// One application for the whole run, made before the first test and destroyed after the last one,
+// before the program's exit handlers run. Offscreen, the desktop is as large as a usual one, so
+// that the windows fit on it as they would there.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen") {
+      platform_ = "offscreen:configfile=" FORMS_SCREEN_CONFIG;
+      argv_[argc_++] = platformOption_;
+      argv_[argc_++] = platform_.data();
+    }
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[32] = "configurator_forms_test";
+  char platformOption_[16] = "-platform";
+  std::string platform_;
+  char* argv_[4] = {name_, nullptr, nullptr, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+QString q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+template <class T>
+T& child(QWidget& window, const char* name) {
+  T* found = window.findChild<T*>(name);
+  if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
+  return *found;
+}
+
+DbGrid& grid(QWidget& window, const char* name) {
+  return child<DbGrid>(window, name);
+}
+
+void click(QWidget& window, const char* name) {
+  child<QPushButton>(window, name).click();
+}
+
+QStringList titles(DbGrid& g) {
+  QStringList out;
+  for (int c = 0; c < g.model().columnCount(); ++c)
+    out << g.model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  return out;
+}
+
+QString cell(DbGrid& g, int row, const char* field) {
+  for (int c = 0; c < g.model().columnCount(); ++c)
+    if (QString::fromStdString(g.columns().at(c).fieldName).compare(field, Qt::CaseInsensitive) == 0)
+      return g.model().index(row, c).data().toString();
+  return "<no column>";
+}
+
+// Runs `drive` on the modal window that `open` shows, then closes it.
+void withModal(const std::function<void()>& open, const std::function<void(QWidget&)>& drive) {
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr) {
+      drive(*modal);
+      driven = true;
+      modal->close();
+    }
+  });
+  open();
+  EXPECT_TRUE(driven);
+}
+
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override { loadDemoRules(db); }
+  void start() { app = std::make_unique<EditorApplication>(*conn, nullptr, folder.path()); }
+
+  // Every row of the tables that a simulator could touch, as text.
+  std::string snapshot() {
+    std::string out;
+    for (const char* table :
+         {"os", "ositenspro", "ositensser", "expedicao", "NFREGRAS", "GRUPOEXP", "EXPRESOES", "NFTOTALIZA",
+          "NFREGRASSERV", "GRUPOEXPSERV", "EXPRESOESSERV", "NFTOTALIZASERV"}) {
+      auto query = conn->openQuery(std::string("select * from ") + table);
+      for (; !query->eof(); query->next()) {
+        for (int f = 0; f < query->fieldCount(); ++f) out += query->field(f).asString() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  testlib::TestDatabase db;
+  std::unique_ptr<platform::db::Connection> conn = db.connect();
+  TempFolder folder;
+  platform::ui::MessageRecorder boxes;
+  std::unique_ptr<EditorApplication> app;
+};
+
+struct WindowTexts {
+  const char* what;
+  std::function<QWidget&()> window;
+  const char* caption;
+  QSize size;
+  std::vector<std::pair<const char*, const char*>> buttons;  // in order, left to right
+  std::vector<const char*> tabs;
+  std::map<std::string, std::vector<const char*>> gridTitles;
+  std::map<std::string, std::vector<const char*>> memoLines;
+};
+
+}  // namespace
+
+// Captions, buttons, tabs, column titles and help lines, byte for byte.
+TEST_F(Forms, TextsOfEveryWindow) {
+  start();
+  std::vector<const char*> expressoesHelp = {
+      "Executa primeiro as expressões de itens, depois os totalizadores, depois as expressões de Os",
+      "",
+      "Campo ordem é a ordem em que serão feitos os cálculos",
+      "   ",
+      "Campo nome identifca o conjunto de cálculos que será executado",
+      "",
+      "Campo CodCalc é a identificação desse conjunto",
+      "Executado após os totalizadores",
+      "",
+      "O campo Os_Item identifica se será cálculado um valor para o OS (1) ou um valor de campo de Item (2)",
+      "",
+      "O campo \"Campo\" identifca qual campo terá seu valor cálculado",
+      "",
+      "",
+      "  No campo fórmula:",
+      "   I.campo para campos do item",
+      "   O.campo para campos da OS",
+      "",
+      "",
+      "A fórmula não pode conter o ponto"};
+  std::vector<const char*> simulatorHelp = expressoesHelp;
+  simulatorHelp[14] = "No campo fórmula:";
+  const std::vector<const char*> servicesHelp = {
+      "Executa primeiro as expressões de itens, depois os totalizadores, depois as expressões de Os",
+      "",
+      "Campo ordem é a ordem em que serão feitos os cálculos",
+      "   ",
+      "Campo nome identifca o conjunto de cálculos que será executado",
+      "Campo CodCalc é a identificação desse conjunto executado após os totalizadores",
+      "",
+      "O campo Os_Item identifica se será cálculado um valor para o OS (1) ou um valor de campo de Item (2)",
+      "",
+      "O campo \"Campo\" identifca qual campo terá seu valor cálculado",
+      "",
+      "No campo fórmula:",
+      "   I.campo para campos do item",
+      "   O.campo para campos da OS",
+      "",
+      "A fórmula não pode conter o ponto"};
+  const std::vector<const char*> totaisHelp = {
+      "Esses totalizadores serão executados depois das expressões de itens e antes das expressões de OS",
+      "",
+      "Campo nome identifca o conjunto de cálculos que será executado",
+      "",
+      "Campo CodCalc é a identificação desse conjunto",
+      "",
+      "CampoOs é o campo destino, o que vai receber o valor totalizado",
+      "",
+      "CampoItem é o campo do item que será somado"};
+  const std::vector<const char*> decisoes = {"CodDecisao", "Descricao", "CodCalc"};
+  const std::vector<const char*> totais = {"Cod",        "Nome",       "CampoOs",   "CampoItem1",
+                                           "CampoItem2", "CampoItem3", "CampoItem4"};
+  const std::vector<const char*> expressoes = {"Ordem", "CodCalc", "Nome", "Os_item", "Campo", "Formula"};
+
+  TfrmSimulaCalc productSimulator(*app, app->frmKovrel());
+  TfrmSimuCalcServ servicesSimulator(*app);
+  const WindowTexts windows[] = {
+      {"product editor",
+       [this]() -> QWidget& { return app->frmKovrel(); },
+       "Gerador de regras para a NotaFiscal",
+       {952, 695},
+       {{"Button1", "Grava Regras no banco de dados"},
+        {"Button2", "Obtém Regras no banco de dados"},
+        {"Button6", "Simular Cálculos"},
+        {"btCarregar", "Importa as Regras ( XMLS )"},
+        {"btSalvar", "Exporta as regras ( XMLS )"},
+        {"Button5", "Regras de Serviços"}},
+       {"SQL Mestre", "SQL Itens", "Decisões", "Totalizadores", "Expressões", "Ultima Decisao",
+        "SQL Mestre EXP", "SQL Itens EXP"},
+       {{"DBGrid3", decisoes}, {"grTotais", totais}, {"grExpressoes", expressoes}},
+       {{"Memo2", totaisHelp}, {"Memo1", expressoesHelp}}},
+      {"services editor",
+       [this]() -> QWidget& { return app->frmKovrelServ(); },
+       "Regras para Nota de Serviços",
+       {860, 698},
+       {{"Button1", "Grava regras no banco de dados"},
+        {"Button2", "Obtém regras no banco de dados"},
+        {"Button6", "Simular Cálculos"},
+        {"btCarregar", "Importa as Regras ( XMLS )"},
+        {"btSalvar", "Exporta as regras ( XMLS )"}},
+       {"SQL Mestre", "SQL Itens", "Decisões", "Totalizadores", "Expressões", "Ultima Decisao"},
+       {{"DBGrid3", decisoes}, {"grTotais", totais}, {"grExpressoes", expressoes}},
+       {{"Memo2", totaisHelp}, {"Memo1", servicesHelp}}},
+      {"product simulator",
+       [&]() -> QWidget& { return productSimulator; },
+       "Simular Cálculo",
+       {944, 635},
+       {{"brAbrirOS", "Abrir Comandos de Venda /Os"},
+        {"btCalcula", "Simula Calculo"},
+        {"btSalvarTabelas", "Salvar Tabelas"},
+        {"Button3", "Abrir Comandos de Expedição"},
+        {"Button4", "Simula Calculo"}},
+       {"Venda", "Expedição"},
+       {{"grExpressoes", expressoes}},
+       {{"Memo1", simulatorHelp}}},
+      {"services simulator",
+       [&]() -> QWidget& { return servicesSimulator; },
+       "Simular Cálculo Serviço",
+       {944, 630},
+       {{"brAbrirOS", "Abrir Comandos de Venda /Os"},
+        {"btCalcula", "Simula Calculo"},
+        {"btSalvarTabelas", "Salvar Tabelas"}},
+       {"Venda"},
+       {{"grExpressoes", expressoes}},
+       {{"Memo1", simulatorHelp}}},
+  };
+  for (const WindowTexts& w : windows) {
+    SCOPED_TRACE(w.what);
+    QWidget& window = w.window();
+    EXPECT_EQ(window.windowTitle(), q(w.caption));
+    EXPECT_EQ(window.size(), w.size);
+    // Centred on the desktop; along a side where the window is larger, it starts at the edge.
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (frame.width() <= desk.width())
+      EXPECT_LE(std::abs(frame.center().x() - desk.center().x()), 1);
+    else
+      EXPECT_EQ(frame.left(), desk.left());
+    if (frame.height() <= desk.height())
+      EXPECT_LE(std::abs(frame.center().y() - desk.center().y()), 1);
+    else
+      EXPECT_EQ(frame.top(), desk.top());
+    // Buttons of one row are checked left to right.
+    int lastX = -1;
+    QWidget* lastParent = nullptr;
+    for (const auto& [name, caption] : w.buttons) {
+      auto& button = child<QPushButton>(window, name);
+      EXPECT_EQ(button.text(), q(caption)) << name;
+      window.show();
+      QApplication::processEvents();
+      const int x = button.mapTo(&window, QPoint(0, 0)).x();
+      // Buttons on a tab that is not shown are not laid out.
+      if (button.parentWidget() == lastParent && button.isVisibleTo(&window)) EXPECT_GT(x, lastX) << name;
+      lastParent = button.parentWidget();
+      lastX = x;
+    }
+    window.hide();
+    auto& tabs = child<QTabWidget>(window, "PageControl1");
+    QStringList tabTexts;
+    for (int i = 0; i < tabs.count(); ++i) tabTexts << tabs.tabText(i);
+    QStringList expectedTabs;
+    for (const char* t : w.tabs) expectedTabs << q(t);
+    EXPECT_EQ(tabTexts, expectedTabs);
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    for (const auto& [name, expected] : w.gridTitles) {
+      QStringList want;
+      for (const char* t : expected) want << q(t);
+      EXPECT_EQ(titles(grid(window, name.c_str())), want) << name;
+    }
+    for (const auto& [name, expected] : w.memoLines) {
+      QStringList want;
+      for (const char* t : expected) want << q(t);
+      EXPECT_EQ(child<QPlainTextEdit>(window, name.c_str()).toPlainText().split('\n'), want) << name;
+    }
+  }
+  for (const char* label : {"Label4", "Label6"})
+    EXPECT_TRUE(child<QLabel>(app->frmKovrel(), label).text().startsWith("Update para "));
+  EXPECT_EQ(child<QLabel>(app->frmKovrel(), "Label7").text(), q("Update para a Expedição"));
+  // The item grid has no indicator column; the others have one.
+  EXPECT_TRUE(grid(productSimulator, "grItens").verticalHeader()->isHidden());
+  EXPECT_FALSE(grid(productSimulator, "grMestre").verticalHeader()->isHidden());
+}
+
+TEST_F(Forms, TheLockDisablesStoringAndImportingInBothEditors) {
+  db.run("INSERT INTO CONFIGINTERNO (CODCONFIG, ISREGRANFESPECIFICA) VALUES (99, 1)");
+  start();
+  click(app->frmKovrel(), "Button5");
+  ASSERT_EQ(app->openWindows().size(), 1u);
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()),
+                          static_cast<QWidget*>(&app->frmKovrelServ()), app->openWindows()[0]}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    EXPECT_FALSE(child<QPushButton>(*editor, "Button1").isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*editor, "btCarregar").isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*editor, "Button2").isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*editor, "btSalvar").isEnabled());
+  }
+}
+
+TEST_F(Forms, StoreLoadExportAndImportThroughTheButtons) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  EXPECT_EQ(decisions.model().rowCount(), 0);
+  click(editor, "Button2");
+  const int stored = std::stoi(conn->openQuery("select count(*) from GRUPOEXP")->field(0).asString());
+  ASSERT_GT(stored, 0);
+  EXPECT_EQ(decisions.model().rowCount(), stored);
+
+  // An edit in the grid, then "Grava": the table holds it.
+  ASSERT_TRUE(decisions.model().setData(decisions.model().index(0, 1), q("Decisão editada"), Qt::EditRole));
+  click(editor, "Button1");
+  EXPECT_EQ(conn->openQuery("select count(*) from GRUPOEXP where DESCRICAO = 'Decis\xE3o editada'")
+                ->field(0)
+                .asString(),
+            "1");
+
+  // Export: No writes nothing, Yes writes the five files.
+  const std::string rules = folder.path() + "regrasNF";
+  boxes.queueAnswer(platform::ui::Answer::No);
+  click(editor, "btSalvar");
+  EXPECT_TRUE(filesIn(rules).empty());
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  click(editor, "btSalvar");
+  EXPECT_EQ(filesIn(rules),
+            (std::vector<std::string>{"KovrelDecisoes.xml", "KovrelExpressoes.xml", "KovrelSql.xml",
+                                      "KovrelSqlEXP.xml", "KovrelTotais.xml"}));
+
+  // Another edit, then "Importa": the files' rules come back.
+  decisions.model().setData(decisions.model().index(0, 1), q("outra"), Qt::EditRole);
+  click(editor, "btCarregar");
+  EXPECT_EQ(decisions.model().rowCount(), stored);
+  EXPECT_EQ(cell(decisions, 0, "Descricao"), q("Decisão editada"));
+  EXPECT_EQ(child<platform::ui::DbMemo>(editor, "DBMemo2").fieldText(),
+            conn->openQuery("select SQLMESTRE from NFREGRAS where CODREGRA = 1")->field(0).asString());
+}
+
+TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  click(app->frmKovrel(), "Button5");
+  const auto open = app->openWindows();
+  ASSERT_EQ(open.size(), 2u);
+  click(*open[0], "Button2");
+  EXPECT_GT(grid(*open[0], "DBGrid3").model().rowCount(), 0);
+  EXPECT_EQ(grid(*open[1], "DBGrid3").model().rowCount(), 0);
+  EXPECT_EQ(grid(app->frmKovrelServ(), "DBGrid3").model().rowCount(), 0);
+  // A closed window is released.
+  open[1]->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(app->openWindows().size(), 1u);
+}
+
+TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
+  start();
+  std::filesystem::create_directories(folder.path() + "Dados/Cols");
+  click(app->frmKovrel(), "Button2");
+  const std::string before = snapshot();
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) {
+              // Nothing open yet: the engine's error is shown and the window stays usable.
+              click(sim, "btCalcula");
+              ASSERT_EQ(boxes.boxes().size(), 1u);
+              EXPECT_EQ(grid(sim, "grExpressoes").dataSet(), nullptr);
+
+              child<QLineEdit>(sim, "Edit1").setText("1001");
+              click(sim, "brAbrirOS");
+              DbGrid& master = grid(sim, "grMestre");
+              DbGrid& items = grid(sim, "grItens");
+              EXPECT_EQ(master.model().rowCount(), 1);
+              EXPECT_EQ(items.model().rowCount(), 4);
+              click(sim, "btCalcula");
+              EXPECT_EQ(grid(sim, "grExpressoes").dataSet(),
+                        &app->frmKovrel().core().regras().cdsSimuFormItens());
+              EXPECT_EQ(cell(items, 0, "CODCALC"), "10");
+              EXPECT_EQ(cell(master, 0, "VALORPRODUTOS"), "7275,9655");
+
+              // A click on an item shows the decision of its code.
+              items.setCurrentIndex(items.model().index(1, 0));
+              emit items.cellClicked(1, 0);
+              auto& decisions = app->frmKovrel().core().regras().cdsDecisoes();
+              std::string expected;
+              for (decisions.first(); !decisions.eof(); decisions.next())
+                if (decisions.fieldByName("CodCalc").asString() == cell(items, 1, "CODCALC").toStdString()) {
+                  expected = decisions.fieldByName("Descricao").asString();
+                  break;
+                }
+              EXPECT_FALSE(expected.empty());
+              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
+
+              // An item whose code no decision has leaves the label as it was.
+              auto& itemsData = app->frmKovrel().core().cdsItens();
+              itemsData.setRecNo(3);
+              itemsData.edit();
+              itemsData.fieldByName("CODCALC").setInteger(987654);
+              itemsData.post();
+              items.setCurrentIndex(items.model().index(2, 0));
+              emit items.cellClicked(2, 0);
+              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
+
+              master.setColumnWidth(0, 77);
+              click(sim, "btSalvarTabelas");
+            });
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(filesIn(folder.path() + "Dados/Cols"),
+            (std::vector<std::string>{"GridColsKovrelExpres", "GridColsKovrelItens", "GridColsKovrelMestre",
+                                      "GridColsKovrelTotais"}));
+  // The next simulator comes back with the saved columns.
+  TfrmSimulaCalc again(*app, app->frmKovrel());
+  EXPECT_TRUE(grid(again, "grMestre").columns().persistent());
+  EXPECT_EQ(grid(again, "grMestre").columns().at(0).width, 77);
+}
+
+TEST_F(Forms, SavingLayoutsWithoutTheirFolderFailsAtTheFirst) {
+  start();
+  TfrmSimuCalcServ simulator(*app);
+  click(simulator, "btSalvarTabelas");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("Cannot create file \"" + folder.path() +
+                                       "Dados/Cols/GridColsKovrelItensserv\""),
+            std::string::npos)
+      << boxes.boxes()[0].text;
+}
+
+TEST_F(Forms, ServicesSimulatorsWorkOnTheHiddenEditorWithTheStoredRules) {
+  start();
+  TfrmKovrelServ& hidden = app->frmKovrelServ();
+  const std::string before = snapshot();
+  click(app->frmKovrel(), "Button5");
+  QWidget& editor = *app->openWindows().at(0);
+  click(editor, "Button6");
+  click(editor, "Button6");
+  ASSERT_EQ(app->openWindows().size(), 3u);
+  QWidget& first = *app->openWindows()[1];
+  QWidget& second = *app->openWindows()[2];
+  child<QLineEdit>(first, "Edit1").setText("1001");
+  click(first, "brAbrirOS");
+  // The stored services rules were loaded into the hidden editor, not into the one that opened it.
+  EXPECT_GT(hidden.core().regras().cdsDecisoes().recordCount(), 0);
+  EXPECT_EQ(grid(editor, "DBGrid3").model().rowCount(), 0);
+  click(first, "btCalcula");
+  child<QLineEdit>(second, "Edit1").setText("1002");
+  click(second, "brAbrirOS");
+  // Both show the same datasets: the last order opened.
+  EXPECT_EQ(grid(first, "grMestre").dataSet(), &hidden.core().cdsMestre());
+  EXPECT_EQ(cell(grid(first, "grMestre"), 0, "OS"), "1002");
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A title click on the decisions grid changes which decision the engine tries first.
+TEST_F(Forms, SortingTheDecisionsChangesTheCalculation) {
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "1 = 1"}, {20, "B", "1 = 1"}};
+  rules.expressoes = {{10, 2, "CODCALC", "10"}, {20, 2, "CODCALC", "20"}};
+  storeRules(db, rules);
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  emit decisions.titleClicked(2);  // CodCalc ascending
+  emit decisions.titleClicked(2);  // descending
+  EXPECT_EQ(cell(decisions, 0, "CodCalc"), "20");
+  withModal([&] { click(editor, "Button6"); },
+            [&](QWidget& sim) {
+              child<QLineEdit>(sim, "Edit1").setText("1002");
+              click(sim, "brAbrirOS");
+              click(sim, "btCalcula");
+              EXPECT_EQ(cell(grid(sim, "grItens"), 0, "CODCALC"), "20");
+            });
+  // "Ultima Decisao" shows the last decision unit that compiled.
+  EXPECT_TRUE(child<QPlainTextEdit>(editor, "edUltDecisao")
+                  .toPlainText()
+                  .startsWith("unit Unit1; \nfunction Decide"));
+}
+
+TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
+  start();
+  QTimer::singleShot(0, [&] {
+    click(app->frmKovrel(), "Button5");
+    click(*app->openWindows().at(0), "Button6");
+    EXPECT_EQ(app->openWindows().size(), 2u);
+    app->frmKovrel().close();
+  });
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  bool timedOut = false;
+  QObject::connect(&failsafe, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  failsafe.start(20000);
+  app->run();
+  EXPECT_FALSE(timedOut);
+  app.reset();  // the open services editor and simulator go with it
+}
+
+// The interactive start with a settings file that cannot be read: the error box, then the editors,
+// usable; what needs the database fails where it is asked for, in the box.
+TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
+  ASSERT_FALSE(std::filesystem::exists(support::PastaAplicacao() + "tarmelinconf.ini"));
+  platform::ui::MessageRecorder boxes;
+  TempFolder folder;
+  TdmRegraNF dmRegraNF("", "");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Error);
+  EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), folder.path());
+  TfrmKovrel& editor = editors.frmKovrel();
+  // The lock test failed with the connection: nothing is locked.
+  EXPECT_TRUE(child<QPushButton>(editor, "Button1").isEnabled());
+  EXPECT_TRUE(child<QPushButton>(editor, "btCarregar").isEnabled());
+  click(editor, "Button2");
+  EXPECT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(grid(editor, "DBGrid3").model().rowCount(), 0);
+  // The window stays usable: a services editor still opens.
+  click(editor, "Button5");
+  EXPECT_EQ(editors.openWindows().size(), 1u);
+}
