@@ -10,7 +10,9 @@
 //
 // The fuzzer works in a scratch folder of its own (a used unit's file is read from the current
 // folder) that holds only two unit files it writes itself; after every input the folder must still
-// hold exactly those. The library allow-list and the automation registry stay empty.
+// hold exactly those. The library allow-list and the automation registry stay empty. Every script
+// form gets the same form file from memory (a button, OnCreate and OnClick), and the notification
+// event type is registered, so that loading, binding and OnCreate run.
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -34,12 +37,16 @@
 
 #include "interpreter/automation.h"
 #include "interpreter/convert_error.h"
+#include "interpreter/form_events.h"
+#include "interpreter/form_reader.h"
 #include "interpreter/library_calls.h"
+#include "interpreter/script_adapter.h"
 #include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/script_parser.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/errors.h"
+#include "support/component_stream.h"
 #include "tools/pasrun/value_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,6 +123,8 @@ bool Guarded(const char* what, Step step) {
   } catch (const platform::variant::Error&) {
   } catch (const interpreter::ConvertError&) {
   } catch (const interpreter::EOleError&) {
+  } catch (const interpreter::EReadError&) {
+  } catch (const support::stream::StreamError&) {
   } catch (const StatementBudgetExceeded&) {
   } catch (const std::exception& e) {
     Finding(std::string(what) + ": uncaught " + typeid(e).name() + ": " + e.what());
@@ -136,7 +145,17 @@ std::size_t AllocatedBytes() {
 #endif
 }
 
-void Budget(TScriptFm& fm) {
+const char kFormFile[] =
+    "object Form1: TForm1\r\n  Caption = 'Form'\r\n  OnCreate = FormCreate\r\n"
+    "  object Button1: TButton\r\n    Caption = 'OK'\r\n    OnClick = Button1Click\r\n  end\r\nend\r\n";
+
+// The form file, and the budget of statements and memory.
+void Prepare(TScriptFm& fm) {
+  fm.OnCreateDfmStream = [](TScriptFm&, const std::string&, std::unique_ptr<std::istream>& stream,
+                            bool& done) {
+    stream = std::make_unique<std::istringstream>(kFormFile);
+    done = true;
+  };
   auto steps = std::make_shared<long>(0);
   fm.OnStatement = [steps](interpreter::TScriptProgram&) {
     if (++*steps > kStatementBudget || AllocatedBytes() > kMemoryBudget) throw StatementBudgetExceeded();
@@ -171,7 +190,7 @@ const char kKnownDecision[] =
 
 void RunDecision(const std::string& text) {
   TScriptFm fm;
-  Budget(fm);
+  Prepare(fm);
   fm.SetSourceText(text);
   if (Guarded("CompileUnit", [&] { fm.CompileUnit(); })) {
     for (int i = 0; i < 2; ++i) {
@@ -185,7 +204,7 @@ void RunDecision(const std::string& text) {
   }
   // The editor's interpreter serves every decision: what the text left behind must not disturb the
   // next one.
-  Budget(fm);
+  Prepare(fm);
   fm.SetSourceText(kKnownDecision);
   std::string outcome;
   try {
@@ -199,7 +218,7 @@ void RunDecision(const std::string& text) {
 
 void RunFormula(const std::string& text) {
   TScriptFm fm;
-  Budget(fm);
+  Prepare(fm);
   fm.SetSourceText(text);
   if (!Guarded("RunSource", [&] { fm.RunSource(); })) return;
   (void)pasrun::ValueText(fm.ResultValue);
@@ -248,6 +267,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   });
   interpreter::AllowedLibraries().Clear();
   interpreter::AutomationClasses().Clear();
+  interpreter::RegisterNotifyEvent(*interpreter::GlobalAdapter());
+  // What an OnCreate handler raises is shown, not passed on: here it is dropped.
+  interpreter::SetFormExceptionHandler([](const std::exception&) {});
   return 0;
 }
 

@@ -38,7 +38,7 @@ void TScriptFunction::InitRun() {
   while (scope_depth_ > 0) RemoveScope();
   state_top_ = -1;
   CurrentUnitName.clear();
-  CurrentInstance = nullptr;
+  CurrentInstance = 0;
   exception_objects_.clear();
 }
 

@@ -60,7 +60,7 @@ std::uint32_t SetBitsForProperty(const Variant& value) {
 bool GetPublishedProperty(const ScriptObject& object, std::string_view name, Variant& value) {
   const PublishedProperty* p = FindPublishedProperty(object.ClassInfo(), name);
   if (p == nullptr || p->Get == nullptr || !IsReadableKind(p->Kind)) return false;
-  const PropertyValue read = p->Get(object);
+  const PropertyValue read = p->Get(object, *p);
   switch (p->Kind) {
     case PropertyKind::Integer:
     case PropertyKind::Enumeration:
@@ -132,7 +132,7 @@ bool SetPublishedProperty(ScriptObject& object, std::string_view name, const Var
     default:
       return false;
   }
-  p->Set(object, written);
+  p->Set(object, *p, written);
   return true;
 }
 

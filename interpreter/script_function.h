@@ -13,6 +13,7 @@
 
 #include "interpreter/data_type.h"
 #include "interpreter/script_expression.h"
+#include "interpreter/script_object.h"
 #include "interpreter/user_break.h"
 
 namespace interpreter {
@@ -81,8 +82,15 @@ class TScriptFunction : public TScriptExpression {
 
   // Name of the unit whose text is being read.
   std::string CurrentUnitName;
-  // The script object whose method runs; nullptr otherwise.
-  ScriptObject* CurrentInstance = nullptr;
+  // The handle (object_handles.h) of the script form whose method runs; 0 otherwise. A handle, as
+  // the method may free its form.
+  std::uint64_t CurrentInstance = 0;
+
+  // A handler for a script function bound to an event of an object: from the own registry's event
+  // types, else the global registry's; error 57 when neither knows the event type.
+  TMethodRef FindEventHandler(std::string_view unit_name, std::string_view function_name,
+                              std::string_view event_type_name, ScriptObject* instance,
+                              std::string_view property_name);
 
  protected:
   struct Scope;
@@ -102,6 +110,9 @@ class TScriptFunction : public TScriptExpression {
   void ExecuteIdentifierStatement();
   void AssignToIdentifier(const std::string& name);
   bool AssignEventProperty(const std::string& name);
+  // Binds a published event property to the script function of that name (none: empties it).
+  void AssignPublishedEvent(ScriptObject& object, const PublishedProperty& property,
+                            std::string_view function_name);
   void ExecuteIf();
   void ExecuteWhile();
   void ExecuteRepeat();
@@ -129,6 +140,8 @@ class TScriptFunction : public TScriptExpression {
   std::int16_t state_top_ = -1;
   // The exception objects that "on" handlers gave their variables, kept until the next run.
   std::vector<std::unique_ptr<ScriptExceptionObject>> exception_objects_;
+  // The instances behind the event handlers that assignments bound, kept until the interpreter ends.
+  std::vector<std::unique_ptr<ScriptObject>> event_components_;
 };
 
 }  // namespace interpreter

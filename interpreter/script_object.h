@@ -55,8 +55,17 @@ struct PropertyValue {
   TMethodRef Method;
 };
 
-using PropertyGetter = PropertyValue (*)(const ScriptObject& object);
-using PropertySetter = void (*)(ScriptObject& object, const PropertyValue& value);
+struct PublishedProperty;
+using PropertyGetter = PropertyValue (*)(const ScriptObject& object, const PublishedProperty& property);
+using PropertySetter = void (*)(ScriptObject& object, const PublishedProperty& property,
+                                const PropertyValue& value);
+
+// A name that a form file may write for a property's value: an enumeration's value (its ordinal),
+// a set's element (its bit number), a named integer.
+struct PropertyIdent {
+  std::string_view Name;
+  std::int64_t Value = 0;
+};
 
 // A published property. A property without a getter cannot be read, one without a setter cannot be
 // written; the lookup then goes on as for an unknown name.
@@ -66,6 +75,7 @@ struct PublishedProperty {
   std::string_view TypeName;  // "Boolean" reads as a Boolean; an event's type names its event type
   PropertyGetter Get = nullptr;
   PropertySetter Set = nullptr;
+  std::span<const PropertyIdent> Idents = {};
 };
 
 // The run-time class of a host object. One static instance per class.

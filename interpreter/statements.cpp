@@ -1,7 +1,11 @@
 // Statements: dispatch, blocks, calls and assignments, if and raise.
 
+#include <algorithm>
+
 #include "interpreter/error_table.h"
 #include "interpreter/exception_object.h"
+#include "interpreter/form_events.h"
+#include "interpreter/object_handles.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_function.h"
 #include "interpreter/statement_kinds.h"
@@ -190,18 +194,59 @@ bool TScriptFunction::AssignEventProperty(const std::string& name) {
     const TokenKind next = CurrentKind;
     const bool goes_on = (next >= Identifier && next <= Colon) || (next >= LeftBracket && next <= 59);
     auto* object = static_cast<ScriptObject*>(CurrentArgs->TargetObject);
-    if (goes_on || !OwnAdapter->IsEventProperty(object, name)) {
+    const PublishedProperty* property = goes_on ? nullptr : FindPublishedProperty(object->ClassInfo(), name);
+    if (property != nullptr && property->Kind == PropertyKind::Method && property->Get != nullptr &&
+        property->Set != nullptr) {
+      AssignPublishedEvent(*object, *property, is_nil ? std::string_view() : std::string_view(handler));
+    } else if (goes_on || !OwnAdapter->IsEventProperty(object, name)) {
       RestoreParserState();
       return false;
-    }
-    if (!SetIdentifierValue(name, Variant::FromString(handler), *CurrentArgs))
+    } else if (!SetIdentifierValue(name, Variant::FromString(handler), *CurrentArgs)) {
       RaiseInterpreterError(errc::UndeclaredIdentifier, TokenStartPosition(), name);
+    }
   } catch (...) {
     RestoreParserState();
     throw;
   }
   DropParserState();
   return true;
+}
+
+void TScriptFunction::AssignPublishedEvent(ScriptObject& object, const PublishedProperty& property,
+                                           std::string_view function_name) {
+  const TMethodRef current = property.Get(object, property).Method;
+  // The handler made for this property before goes: the one the property holds, or the one made for
+  // this object, unit and property.
+  const auto previous = std::find_if(event_components_.begin(), event_components_.end(), [&](const auto& h) {
+    if (h.get() == current.Data) return true;
+    const auto* made = dynamic_cast<const TScriptEventHandler*>(h.get());
+    return function_name.empty() ? false
+                                 : made != nullptr && ObjectOfHandle(made->Object) == &object &&
+                                       SameIdentifier(made->UnitName, CurrentUnitName) &&
+                                       SameIdentifier(made->PropertyName, property.Name);
+  });
+  PropertyValue value;
+  if (!function_name.empty())
+    value.Method =
+        FindEventHandler(CurrentUnitName, function_name, property.TypeName, &object, property.Name);
+  // The property lets go of the old handler before it is freed.
+  property.Set(object, property, value);
+  if (previous != event_components_.end()) event_components_.erase(previous);
+  if (value.Method.Data != nullptr) event_components_.emplace_back(value.Method.Data);
+}
+
+TMethodRef TScriptFunction::FindEventHandler(std::string_view unit_name, std::string_view function_name,
+                                             std::string_view event_type_name, ScriptObject* instance,
+                                             std::string_view property_name) {
+  OutsideReached = true;
+  TMethodRef method =
+      OwnAdapter->NewEventHandler(unit_name, function_name, event_type_name, this, instance, property_name);
+  if (method.Code == nullptr && GlobalAdapterRef != OwnAdapter.get())
+    method = GlobalAdapterRef->NewEventHandler(unit_name, function_name, event_type_name, this, instance,
+                                               property_name);
+  if (method.Code == nullptr)
+    RaiseInterpreterError(errc::EventNotRegistered, -1, std::string(event_type_name));
+  return method;
 }
 
 void TScriptFunction::ExecuteIf() {

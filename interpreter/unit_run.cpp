@@ -3,7 +3,9 @@
 
 #include "interpreter/error_table.h"
 #include "interpreter/function_desc.h"
+#include "interpreter/object_handles.h"
 #include "interpreter/script_adapter.h"
+#include "interpreter/script_form.h"
 #include "interpreter/script_unit.h"
 #include "interpreter/values.h"
 
@@ -32,25 +34,36 @@ void TScriptUnit::SourceTextChanged() {
 bool TScriptUnit::GetIdentifierValue(const std::string& identifier, Variant& value, TScriptArgs& args) {
   if (TScriptFunction::GetIdentifierValue(identifier, value, args)) return true;
   const TScriptFunctionDesc* desc = nullptr;
+  std::uint64_t instance = CurrentInstance;
   if (args.TargetObject == nullptr) {
     desc = OwnAdapter->FindSourceFunction(CurrentUnitName, identifier, {});
   } else if (args.TargetKind == ObjectKindCode()) {
-    // Unit.Name: a function of that unit.
-    if (auto* unit = dynamic_cast<TScriptSrcUnit*>(static_cast<ScriptObject*>(args.TargetObject)))
+    auto* target = static_cast<ScriptObject*>(args.TargetObject);
+    if (auto* unit = dynamic_cast<TScriptSrcUnit*>(target)) {
+      // Unit.Name: a function of that unit.
       desc = OwnAdapter->FindSourceFunction(unit->Identifier, identifier, {});
+    } else if (TScriptForm* form = FormOf(target)) {
+      // Form.Name: a method of the form's class, run as a method of that form.
+      desc = OwnAdapter->FindSourceFunction(form->UnitName, identifier, form->ClassName);
+      instance = HandleOfObject(form);
+    }
   }
   if (desc == nullptr) return false;
 
   TScriptAdapter::CheckArguments(args, desc->ParamCount, desc->ParamTypes);
   TScriptArgs* const saved_args = CurrentArgs;
+  const std::uint64_t saved_instance = CurrentInstance;
   CurrentArgs = &args;
+  CurrentInstance = instance;
   try {
     ExecuteFunction(*desc);
   } catch (...) {
     CurrentArgs = saved_args;
+    CurrentInstance = saved_instance;
     throw;
   }
   CurrentArgs = saved_args;
+  CurrentInstance = saved_instance;
   value = ResultValue;
   return true;
 }
@@ -103,10 +116,12 @@ Variant TScriptUnit::CallFunctionByName(std::string_view name, TScriptArgs* args
 Variant TScriptUnit::CallUnitFunction(ScriptObject* instance, std::string_view unit_name,
                                       std::string_view function_name, TScriptArgs* args,
                                       std::span<const Variant> params) {
+  // By handle: compiling starts a new run, which frees the script forms of the last one.
+  const std::uint64_t instance_handle = HandleOfObject(instance);
   if (!IsCompiled) CompileUnit();
-  ScriptObject* const saved_instance = CurrentInstance;
+  const std::uint64_t saved_instance = CurrentInstance;
   TScriptArgs* const saved_args = CurrentArgs;
-  CurrentInstance = instance;
+  CurrentInstance = instance_handle;
   const auto restore = [&] {
     if (args == nullptr) {
       // The values given stay in no block: a later run must not take them for its arguments.

@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "platform/ui/grid_columns.h"
+#include "support/stream_idents.h"
 
 namespace support {
 
 using platform::ui::GridColumn;
 using platform::ui::GridColumns;
 namespace colors = platform::ui::colors;
-
-// The standard colour name of a value ("clRed"), or nothing; and the reverse.
-std::optional<std::string_view> colorName(std::int32_t color);
-std::optional<std::int32_t> colorOfName(std::string_view name);
-// The same for font charsets ("DEFAULT_CHARSET" = 1).
-std::optional<std::string_view> charsetName(int charset);
-std::optional<int> charsetOfName(std::string_view name);
 
 // A layout that cannot be read (damaged, not a layout) or written.
 class LayoutFileError : public std::runtime_error {

@@ -31,14 +31,16 @@ struct OutsideCase {
 std::vector<OutsideCase> outsideCases() {
   std::vector<OutsideCase> all;
   {
-    OutsideCase c{"a formula calling a host's function"};
+    OutsideCase c;
+    c.name = "a formula calling a host's function";
     c.rules.expressoes = {{0, 2, "VALORICMS", "Proximo; "}};
     c.first = "1";
     c.second = "2";
     all.push_back(c);
   }
   {
-    OutsideCase c{"a decision calling a host's function"};
+    OutsideCase c;
+    c.name = "a decision calling a host's function";
     c.rules.decisoes = {{10, "primeiro", "Proximo = 1"}};
     c.rules.expressoes = {{10, 2, "VALORICMS", "10; "}, {0, 2, "VALORICMS", "7; "}};
     c.first = "10";
@@ -46,7 +48,8 @@ std::vector<OutsideCase> outsideCases() {
     all.push_back(c);
   }
   {
-    OutsideCase c{"a formula calling a library function"};
+    OutsideCase c;
+    c.name = "a formula calling a library function";
     c.rules.expressoes = {{0, 2, "VALORICMS",
                            "Conta; end; function Conta: integer; external 'testlib' name 'next_count'; "
                            "function Resto: Currency; begin result := 0; "}};

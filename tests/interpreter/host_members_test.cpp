@@ -72,23 +72,23 @@ const Widget& W(const ScriptObject& o) {
 }
 
 template <std::int64_t Widget::*Field>
-PropertyValue GetOrdinal(const ScriptObject& o) {
+PropertyValue GetOrdinal(const ScriptObject& o, const PublishedProperty&) {
   PropertyValue v;
   v.Ordinal = W(o).*Field;
   return v;
 }
 template <std::int64_t Widget::*Field>
-void SetOrdinal(ScriptObject& o, const PropertyValue& v) {
+void SetOrdinal(ScriptObject& o, const PublishedProperty&, const PropertyValue& v) {
   W(o).*Field = v.Ordinal;
 }
 template <std::string Widget::*Field>
-PropertyValue GetText(const ScriptObject& o) {
+PropertyValue GetText(const ScriptObject& o, const PublishedProperty&) {
   PropertyValue v;
   v.Text = W(o).*Field;
   return v;
 }
 template <std::string Widget::*Field>
-void SetText(ScriptObject& o, const PropertyValue& v) {
+void SetText(ScriptObject& o, const PublishedProperty&, const PropertyValue& v) {
   W(o).*Field = v.Text;
 }
 
@@ -101,40 +101,43 @@ const PublishedProperty kWidgetProperties[] = {
     {"WideAccel", PropertyKind::WideChar, "WideChar", &GetOrdinal<&Widget::accel>,
      &SetOrdinal<&Widget::accel>},
     {"Width", PropertyKind::Float, "Double",
-     [](const ScriptObject& o) {
+     [](const ScriptObject& o, const PublishedProperty&) {
        PropertyValue v;
        v.Float = W(o).width;
        return v;
      },
-     [](ScriptObject& o, const PropertyValue& v) { W(o).width = v.Float; }},
+     [](ScriptObject& o, const PublishedProperty&, const PropertyValue& v) { W(o).width = v.Float; }},
     {"Caption", PropertyKind::LongString, "string", &GetText<&Widget::caption>, &SetText<&Widget::caption>},
     {"Hint", PropertyKind::ShortString, "ShortString", &GetText<&Widget::hint>, &SetText<&Widget::hint>},
     {"Name", PropertyKind::WideString, "WideString", &GetText<&Widget::name>, nullptr},
     {"Anchors", PropertyKind::Set, "TAnchors", &GetOrdinal<&Widget::anchors>, &SetOrdinal<&Widget::anchors>},
     {"Parent", PropertyKind::Class, "TWidget",
-     [](const ScriptObject& o) {
+     [](const ScriptObject& o, const PublishedProperty&) {
        PropertyValue v;
        v.Object = ObjectOfHandle(W(o).parent);
        return v;
      },
-     [](ScriptObject& o, const PropertyValue& v) { W(o).parent = HandleOfObject(v.Object); }},
+     [](ScriptObject& o, const PublishedProperty&, const PropertyValue& v) {
+       W(o).parent = HandleOfObject(v.Object);
+     }},
     {"Service", PropertyKind::Interface, "IService",
-     [](const ScriptObject& o) {
+     [](const ScriptObject& o, const PublishedProperty&) {
        PropertyValue v;
        v.Interface = W(o).service;
        return v;
      },
-     [](ScriptObject& o, const PropertyValue& v) { W(o).service = v.Interface; }},
+     [](ScriptObject& o, const PublishedProperty&, const PropertyValue& v) { W(o).service = v.Interface; }},
     {"Big", PropertyKind::Int64, "Int64", &GetOrdinal<&Widget::tag>, &SetOrdinal<&Widget::tag>},
-    {"OnClick", PropertyKind::Method, "TNotifyEvent", [](const ScriptObject&) { return PropertyValue(); },
-     [](ScriptObject&, const PropertyValue&) {}},
+    {"OnClick", PropertyKind::Method, "TNotifyEvent",
+     [](const ScriptObject&, const PublishedProperty&) { return PropertyValue(); },
+     [](ScriptObject&, const PublishedProperty&, const PropertyValue&) {}},
 };
 const ScriptClassInfo Widget::kClass{"TWidget", nullptr, kWidgetProperties};
 
 // A descendant that publishes a Caption of its own.
 const PublishedProperty kButtonProperties[] = {
     {"Caption", PropertyKind::LongString, "string",
-     [](const ScriptObject& o) {
+     [](const ScriptObject& o, const PublishedProperty&) {
        PropertyValue v;
        v.Text = "button " + W(o).caption;
        return v;

@@ -20,7 +20,7 @@ namespace {
 
 namespace pv = platform::variant;
 
-PropertyValue TagOf(const ScriptObject&) {
+PropertyValue TagOf(const ScriptObject&, const PublishedProperty&) {
   PropertyValue v;
   v.Ordinal = 7;
   return v;

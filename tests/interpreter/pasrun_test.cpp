@@ -40,6 +40,7 @@ class PasrunTest : public ::testing::Test {
     folder_.write(name, text);
     return folder_.path() + name;
   }
+  const testlib::TempFolder& Folder() const { return folder_; }
 
  private:
   int count_ = 0;
@@ -83,6 +84,22 @@ TEST_F(PasrunTest, LexListsTokens) {
   EXPECT_EQ(outcome.output,
             "Identifier\t0\tx\nColon\t2\t:\nOpEqual\t3\t=\nStringConst\t5\t'it's'\nSemicolon\t12\t;\n"
             "RealConst\t21\t2.5\nStringConst\t25\t'A'\nUnknown\t28\t'a\\x00\nEndOfSource\t30\t\n");
+}
+
+TEST_F(PasrunTest, FormFilesComeFromTheFolderNamed) {
+  Folder().write("Janela.dfm",
+                 "object Janela: TJanela\r\n  Caption = 'Janela'\r\n  OnCreate = FormCreate\r\n"
+                 "  object Ok: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  const std::string unit = Source(
+      "unit Janela;\r\ntype TJanela = class(TForm) end;\r\n"
+      "procedure TJanela.FormCreate(Sender: variant);\r\nbegin Caption := Caption + ' ' + Ok.Caption; "
+      "end;\r\n"
+      "function main: variant;\r\nbegin Result := TJanela.Create(nil).Caption; end;\r\nend.");
+  EXPECT_EQ(Pasrun("--forms " + Folder().path() + " run " + unit).output, "String Janela OK\n");
+  const Outcome without = Pasrun("run " + unit);
+  EXPECT_EQ(without.exit_code, 1);
+  EXPECT_EQ(without.output, "Error in unit 'Janela' on line 6 : DFM 'Janela' not found\n");
+  EXPECT_EQ(Pasrun("--forms " + Folder().path() + " lex " + unit).exit_code, 2);
 }
 
 TEST_F(PasrunTest, ATerminationSignalStopsAScriptThatNeverEnds) {

@@ -5,6 +5,10 @@
 //   pasrun call FILE NAME   CompileUnit on the file, then CallFunctionByName(NAME); output as run
 //   pasrun bench [ARGS]     the interpreter benchmark (bench/), when it was built
 //
+// Before run or call, "--forms DIR" names the folder of script forms' form files: the form of unit
+// U is DIR/U.dfm, and forms' notification events (OnClick, ...) may be bound to script functions.
+// The forms have no window here.
+//
 // A failure prints its message on stderr and exits with 1. SIGTERM and SIGINT stop a running
 // script with the interpreter's "User break" error, which fails the same way.
 
@@ -12,12 +16,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "interpreter/form_events.h"
+#include "interpreter/script_adapter.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/user_break.h"
 #include "platform/text/encoding.h"
@@ -27,7 +34,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: pasrun lex FILE | run FILE | call FILE NAME | bench [ARGS]\n";
+  std::cerr
+      << "usage: pasrun lex FILE | [--forms DIR] run FILE | [--forms DIR] call FILE NAME | bench [ARGS]\n";
   return 2;
 }
 
@@ -54,9 +62,28 @@ int Bench(int argc, char** argv) {
   return 1;
 }
 
+// Form files come from the folder, by unit name; a unit name is a plain identifier, never a path.
+void UseFormFolder(interpreter::TScriptFm& fm, const std::string& folder) {
+  interpreter::RegisterNotifyEvent(*interpreter::GlobalAdapter());
+  fm.OnGetDfmFileName = [folder](interpreter::TScriptFm&, const std::string& unit_name,
+                                 std::string& file_name, bool& done) {
+    if (unit_name.empty() || unit_name.find_first_of("/\\") != std::string::npos || unit_name[0] == '.')
+      return;
+    file_name = (std::filesystem::path(folder) / (unit_name + ".dfm")).string();
+    done = true;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string form_folder;
+  if (argc >= 3 && std::string(argv[1]) == "--forms") {
+    form_folder = argv[2];
+    argv += 2;
+    argc -= 2;
+    if (argc < 2 || std::string(argv[1]) == "lex" || std::string(argv[1]) == "bench") return Usage();
+  }
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "bench") return Bench(argc, argv);
@@ -73,6 +100,7 @@ int main(int argc, char** argv) {
     }
     interpreter::StopOnTerminationSignals();
     interpreter::TScriptFm fm;
+    if (!form_folder.empty()) UseFormFolder(fm, form_folder);
     fm.SetSourceText(source);
     platform::variant::Variant result;
     if (command == "run") {
