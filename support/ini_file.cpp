@@ -58,32 +58,34 @@ void IniFile::parse(std::string_view text) {
   }
 }
 
-std::string IniFile::readString(std::string_view section, std::string_view key,
-                                const std::string& defaultValue) const {
+std::vector<const IniFile::Entry*> IniFile::firstSection(std::string_view section) const {
   // Only the first section of the name is searched.
+  std::vector<const Entry*> found;
   int first = -1;
   for (const Entry& e : entries_) {
     if (!platform::text::SameIgnoringCase(e.section, section, platform::text::Letters::kWindows1252))
       continue;
     if (first < 0) first = e.sectionNumber;
     if (e.sectionNumber != first) break;
-    if (platform::text::SameIgnoringCase(e.key, key, platform::text::Letters::kWindows1252)) return e.value;
+    found.push_back(&e);
   }
+  return found;
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                const std::string& defaultValue) const {
+  for (const Entry* e : firstSection(section))
+    if (platform::text::SameIgnoringCase(e->key, key, platform::text::Letters::kWindows1252)) return e->value;
   return defaultValue;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::readSection(std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> keys;
-  int first = -1;
-  for (const Entry& e : entries_) {
-    if (!platform::text::SameIgnoringCase(e.section, section, platform::text::Letters::kWindows1252))
-      continue;
-    if (first < 0) first = e.sectionNumber;
-    if (e.sectionNumber != first) break;
+  for (const Entry* e : firstSection(section)) {
     bool seen = false;
     for (const auto& k : keys)
-      seen = seen || platform::text::SameIgnoringCase(k.first, e.key, platform::text::Letters::kWindows1252);
-    if (!seen) keys.emplace_back(e.key, e.value);
+      seen = seen || platform::text::SameIgnoringCase(k.first, e->key, platform::text::Letters::kWindows1252);
+    if (!seen) keys.emplace_back(e->key, e->value);
   }
   return keys;
 }

@@ -30,6 +30,8 @@ class IniFile {
     int sectionNumber;
     std::string section, key, value;
   };
+  // The entries of the first section of that name, in the file's order.
+  std::vector<const Entry*> firstSection(std::string_view section) const;
   std::vector<Entry> entries_;
 };
 
