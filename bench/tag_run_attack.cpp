@@ -210,22 +210,7 @@ void exitStatuses() {
     Program program(db.path());
     std::vector<std::string> wrapper;
     if (c.fullLogDisk) {
-      const std::string logFolder = program.folder.path() + "regrasNF/LogNF";
-      fs::create_directories(logFolder);
-      fs::create_directories(program.folder.path() + "lock");
-      wrapper = {
-          "/usr/bin/env",
-          "FIREBIRD_LOCK=" + program.folder.path() + "lock/",
-          "/usr/bin/unshare",
-          "--user",
-          "--map-root-user",
-          "--mount",
-          "sh",
-          "-c",
-          "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; "
-          "shift; exec \"$@\"",
-          "sh",
-          logFolder};
+      wrapper = testlib::fullLogDiskWrapper(program.folder.path());
     }
     auto child = startKestrum(program.folder.path(), {"<OS>1001</OS>"}, wrapper);
     const ProcessResult r =

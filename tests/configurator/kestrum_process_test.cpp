@@ -280,23 +280,7 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
 
 TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {
   // The log folder on a full disk: a tmpfs of one page, mounted for the child alone.
-  const std::string logFolder = folder.path() + "regrasNF/LogNF";
-  std::filesystem::create_directories(logFolder);
-  std::filesystem::create_directories(folder.path() + "lock");
-  // The database engine keeps its lock files apart, where the child's own namespace can make them.
-  const std::vector<std::string> fullDisk = {
-      "/usr/bin/env",
-      "FIREBIRD_LOCK=" + folder.path() + "lock/",
-      "/usr/bin/unshare",
-      "--user",
-      "--map-root-user",
-      "--mount",
-      "sh",
-      "-c",
-      "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
-      "exec \"$@\"",
-      "sh",
-      logFolder};
+  const std::vector<std::string> fullDisk = testlib::fullLogDiskWrapper(folder.path());
   {
     auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDisk);
     const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));

@@ -41,6 +41,25 @@ ProcessResult outputOf(const std::string& folder, int exitCode) {
   return result;
 }
 
+std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
+  const std::string logFolder = folder + "regrasNF/LogNF";
+  std::filesystem::create_directories(logFolder);
+  std::filesystem::create_directories(folder + "lock");
+  return {
+      "/usr/bin/env",
+      "FIREBIRD_LOCK=" + folder + "lock/",
+      "/usr/bin/unshare",
+      "--user",
+      "--map-root-user",
+      "--mount",
+      "sh",
+      "-c",
+      "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
+      "exec \"$@\"",
+      "sh",
+      logFolder};
+}
+
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
   auto child = startKestrum(folder, arguments);
   const std::optional<int> status = child->waitFor(std::chrono::minutes(5));

@@ -32,4 +32,9 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::vector<std::string>& wrapper = {});
 ProcessResult outputOf(const std::string& folder, int exitCode);
 
+// A wrapper for startKestrum that puts the run log folder (regrasNF/LogNF of the program folder) on
+// a full disk of one page, mounted for the child alone in a namespace of its own. The database
+// engine keeps its lock files apart ("lock/" there), where the child's namespace can make them.
+std::vector<std::string> fullLogDiskWrapper(const std::string& folder);
+
 }  // namespace testlib
