@@ -14,4 +14,6 @@ find_package(ODBC REQUIRED)
 pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(pugixml REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(libffi REQUIRED IMPORTED_TARGET libffi)
+# The process tests talk to the X server that the program under test shows its windows on.
+pkg_check_modules(xcb REQUIRED IMPORTED_TARGET xcb)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)

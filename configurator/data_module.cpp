@@ -1,9 +1,13 @@
 #include "configurator/data_module.h"
 
+#include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
+#include "configurator/forms/rule_viewer_window.h"
 #include "configurator/library_settings.h"
+#include "configurator/rules/rule_viewer.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/text/encoding.h"
@@ -15,6 +19,13 @@
 #include "support/strings.h"
 
 namespace configurator {
+
+namespace {
+
+// A viewer tag with no screen to show the viewer on.
+struct NoScreenForViewer {};
+
+}  // namespace
 
 int StrToInt(const std::string& text) {
   std::int32_t value = 0;
@@ -36,9 +47,16 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
   // and with it the remaining tag work; the data module exists all the same.
   try {
     DataModuleCreate();
+  } catch (const NoScreenForViewer&) {
+    succeeded_ = false;
+    viewerWithoutScreen_ = true;
   } catch (const std::exception& error) {
     succeeded_ = false;
-    platform::ui::showError(error.what());
+    // A stop asked from outside is not waited on: its message goes to stderr even with a display.
+    if (interpreter::UserBreakRequested())
+      platform::ui::showOnStderr({.caption = "Erro", .text = error.what(), .icon = platform::ui::Icon::Error});
+    else
+      platform::ui::showError(error.what());
   } catch (...) {
     succeeded_ = false;
     platform::ui::showError("Erro desconhecido");
@@ -92,13 +110,30 @@ void TdmRegraNF::DataModuleCreate() {
   if (!support::EstaVazio(v)) ProcessaDocumento(1, StrToInt(v));
   v = valueOf("<EXP>", "</EXP>");
   if (!support::EstaVazio(v)) ProcessaDocumento(2, StrToInt(v));
-  for (const auto& [open, close] : {std::pair{"<VOS>", "</VOS>"}, std::pair{"<VEXP>", "</VEXP>"}}) {
-    v = valueOf(open, close);
-    if (!support::EstaVazio(v)) {
-      StrToInt(v);
-      throw std::runtime_error("O visualizador de regras ainda n\xE3o faz parte deste programa");
-    }
-  }
+  // The item of the viewer tags, as the second argument gives it (not trimmed).
+  const std::string item = support::Posicao("<VNUM>", second_) == 0
+                               ? std::string()
+                               : support::TextoEntre(second_, "<VNUM>", "</VNUM>");
+  v = valueOf("<VOS>", "</VOS>");
+  if (!support::EstaVazio(v)) MostraRegraItem(1, StrToInt(v), item);
+  v = valueOf("<VEXP>", "</VEXP>");
+  if (!support::EstaVazio(v)) MostraRegraItem(2, StrToInt(v), item);
+}
+
+void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) {
+  // Without a screen the program could only wait for a window that nobody sees.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) throw NoScreenForViewer{};
+  // The viewer changes nothing, so SIGTERM and SIGINT end the program at once, as they end any
+  // program with windows. (A caught signal that meets the idle event loop leaves the embedded
+  // database engine spinning when the connection is closed.)
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  const std::string pasta = support::PastaAplicacao();
+  const std::string regra = RegraDoItemDoDocumento(kind, number, item, dbxDB, pasta);
+  forms::TfrmVeRegra viewer(kind, dbxDB, pasta);
+  viewer.setRegra(regra);
+  viewer.FNumero() = number;
+  viewer.exec();
 }
 
 }  // namespace configurator

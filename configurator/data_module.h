@@ -25,6 +25,9 @@ class TdmRegraNF {
   bool tagWorkSucceeded() const { return succeeded_; }
   // Run logs that could not be written in full, one text each (already on stderr).
   const std::vector<std::string>& runLogProblems() const { return runLogProblems_; }
+  // A viewer tag found no screen to show the viewer on: the tag work ended there, and nothing was
+  // shown.
+  bool viewerWithoutScreen() const { return viewerWithoutScreen_; }
 
   // Runs every statement of the configurator: rule tables, existence tests, documents, updates.
   platform::db::SqlConnection dbxDB;
@@ -33,6 +36,9 @@ class TdmRegraNF {
   std::unique_ptr<platform::db::Connection> ibDb;
 
   void ProcessaDocumento(int kind, int number);
+  // The rule of one item of an order (kind 1) or expedition (kind 2) in the rule viewer, shown
+  // modally until it is closed.
+  void MostraRegraItem(int kind, int number, const std::string& item);
 
  private:
   void DataModuleCreate();
@@ -42,6 +48,7 @@ class TdmRegraNF {
   Prompts* prompts_;
   bool succeeded_ = true;
   std::vector<std::string> runLogProblems_;
+  bool viewerWithoutScreen_ = false;
 };
 
 // The platform's strict text-to-integer conversion: optional leading blanks, a sign and digits that

@@ -1,10 +1,11 @@
 // kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
 // window until it is closed. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
-// calculates that document with the rules stored in the database, writes it back and ends; the exit
-// status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once,
-// rolled back like any failed run, even inside a rule that never ends.
+// calculates that document with the rules stored in the database, writes it back and ends; with a
+// viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in "<VNUM>i</VNUM>" of the second argument)
+// it shows the rule viewer and ends when the viewer is closed. The exit status tells the host how
+// the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once, rolled back like any failed
+// run, even inside a rule that never ends, and close the viewer.
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,14 +83,20 @@ int main(int argc, char* argv[]) {
   interpreter::StopOnTerminationSignals();
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
-  std::unique_ptr<QApplication> application;
+  std::unique_ptr<platform::ui::GuiApplication> application;
   configurator::UnattendedPrompts unattended;
   configurator::Prompts* prompts = &unattended;
   if (displayAvailable()) {
-    application = std::make_unique<QApplication>(argc, argv);
+    application = std::make_unique<platform::ui::GuiApplication>(argc, argv);
     prompts = nullptr;
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
+  if (dmRegraNF.viewerWithoutScreen()) {
+    const std::string message = platform::text::ForTerminal(
+        "kestrum: nenhuma tela dispon\xEDvel para o visualizador de regras (DISPLAY ausente ou "
+        "inacess\xEDvel)\n");
+    std::fputs(message.c_str(), stderr);
+  }
   if (!dmRegraNF.tagWorkSucceeded()) return kFailed;
   if (unattended.failedDecisions() > 0) return kDecisionFailed;
   if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;

@@ -125,4 +125,11 @@ inline constexpr std::string_view kLayoutItensServ = "GridColsKovrelItensserv";
 inline constexpr std::string_view kLayoutMestreServ = "GridColsKovrelMestreserv";
 inline constexpr std::string_view kLayoutExpresServ = "GridColsKovrelExpresserv";
 
+// --- rule viewer ----------------------------------------------------------------------------------
+
+inline constexpr std::string_view kViewerCaption = "Ver regra utilizada";
+inline constexpr std::string_view kRegraUtilizada = "Regra utilizada :";
+inline constexpr std::string_view kProdutosSemRegra =
+    "Produtos que n\xE3o se enquadraram em nenhuma Regra de Tributa\xE7\xE3o:";
+
 }  // namespace configurator::forms::texts

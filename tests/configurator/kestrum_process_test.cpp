@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
+#include "tests/testlib/x_display.h"
 
 using namespace testlib;
 using platform::text::ToUtf8;
@@ -135,6 +137,63 @@ TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
   }
 }
 
+// A viewer tag on a screen: the batch tag of the same argument runs first, then the viewer shows
+// and the program waits for it; once it is closed, as a window manager's close button closes it,
+// the program ends, successfully. A termination signal ends it as it ends any program with windows.
+TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
+  loadViewerOrders(db);
+  const std::string title = "Ver regra utilizada";
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "closed by SIGTERM" : "closed by its close button");
+    XvfbDisplay display;
+    auto kestrum = startKestrum(folder.path(), {"<VOS>1011</VOS><OS>1001</OS>", "<VNUM>8</VNUM>"}, {}, display.name());
+    ASSERT_TRUE(display.waitForWindow(title, std::chrono::seconds(120)));
+    // Shown, and waiting for the person.
+    EXPECT_FALSE(kestrum->waitFor(std::chrono::milliseconds(300)).has_value());
+    std::optional<int> status;
+    if (bySignal) {
+      kestrum->sendSignal(SIGTERM);
+      status = kestrum->waitFor(std::chrono::seconds(60));
+    } else {
+      // Qt can hold back a close that arrives while it flushes a window until the next event from
+      // the display comes; a person would click again, and so does the test.
+      for (int click = 0; click < 30 && !status; ++click) {
+        if (!display.closeWindow(title, std::chrono::seconds(1))) break;
+        status = kestrum->waitFor(std::chrono::seconds(2));
+      }
+      if (!status) status = kestrum->waitFor(std::chrono::seconds(10));
+    }
+    std::string shown;
+    for (const std::string& t : display.shownTitles()) shown += " \"" + t + "\"";
+    ASSERT_TRUE(status.has_value()) << "still running; windows shown:" << shown;
+    const ProcessResult r = outputOf(folder.path(), *status);
+    EXPECT_EQ(r.exitCode, bySignal ? 128 + SIGTERM : 0) << r.err;
+    EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+  }
+}
+
+// Without a screen a viewer tag says so in one line and the program fails, after the batch tags of
+// the same argument have run; nothing waits for a window nobody sees.
+TEST_F(KestrumProcess, ViewerTagWithoutAScreenSaysSoAfterTheBatchTags) {
+  for (const char* viewer : {"<VOS>1001</VOS>", "<VEXP>7</VEXP>"}) {
+    SCOPED_TRACE(viewer);
+    const ProcessResult r = run({std::string(viewer) + "<OS>1001</OS>", "<VNUM>1</VNUM>"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "kestrum: nenhuma tela dispon\xC3\xADvel para o visualizador de regras (DISPLAY ausente ou "
+              "inacess\xC3\xADvel)\n");
+    EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+  }
+}
+
+// A viewer tag whose number is no integer ends the tag work with the conversion error, as the batch
+// tags' do.
+TEST_F(KestrumProcess, ViewerTagValueMustBeAnInteger) {
+  const ProcessResult r = run({"<VOS>10x</VOS>"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("'10x' is not a valid integer value"), std::string::npos) << r.err;
+}
+
 TEST_F(KestrumProcess, HexadecimalTagValueNamesTheOrder) {
   // The strict string-to-integer conversion takes "$" and hexadecimal digits: $3E9 is 1001.
   const ProcessResult r = run({"<OS>$3E9</OS>"});
@@ -235,9 +294,13 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   struct Case {
     int signal;
     const char* formula;
+    bool onScreen;  // with a display: the stop is told on stderr too, no box waits for a click
   };
-  for (const Case& c : {Case{SIGTERM, "0; while true do ;"}, Case{SIGINT, "0; repeat until false"}}) {
-    SCOPED_TRACE(c.formula);
+  for (const Case& c : {Case{SIGTERM, "0; while true do ;", false}, Case{SIGINT, "0; repeat until false", false},
+                        Case{SIGTERM, "0; while true do ;", true}}) {
+    SCOPED_TRACE(std::string(c.formula) + (c.onScreen ? " on a screen" : ""));
+    std::optional<XvfbDisplay> display;
+    if (c.onScreen) display.emplace();
     {
       auto connection = db.connect();
       connection->execute("DELETE FROM EXPRESOES WHERE NOME = 'laco'");
@@ -247,7 +310,7 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
           "'VALORTOTAL', " +
           quoted(c.formula) + ")");
     }
-    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"});
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, {}, display ? display->name() : "");
     // A whole run of this order takes a fraction of this time in its own code: it is in the loop.
     ASSERT_TRUE(child->waitUntilBusy(std::chrono::milliseconds(1500), std::chrono::seconds(60)));
     child->sendSignal(c.signal);

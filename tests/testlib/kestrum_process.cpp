@@ -19,12 +19,16 @@ void writeSettings(const std::string& folder, const std::string& databasePath, c
 
 std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& wrapper) {
+                                           const std::vector<std::string>& wrapper,
+                                           const std::string& display) {
   const std::string program = folder + "kestrum";
   if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
-  std::vector<std::string> environment =
-      environmentWithout({"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"});
+  std::vector<std::string> hidden{"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"};
+  // On a display of its own it draws there, not offscreen.
+  if (!display.empty()) hidden.push_back("QT_QPA_PLATFORM");
+  std::vector<std::string> environment = environmentWithout(hidden);
   environment.push_back("LC_ALL=C.UTF-8");
+  if (!display.empty()) environment.push_back("DISPLAY=" + display);
   std::vector<std::string> args = wrapper;
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());

@@ -26,10 +26,12 @@ struct ProcessResult {
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
 
 // The same, started without waiting. `wrapper` goes before the program (for example a command that
-// prepares the child's view of the files). The output is read by outputOf once it has ended.
+// prepares the child's view of the files). `display` names a display for it (a value for DISPLAY);
+// empty, it has none. The output is read by outputOf once it has ended.
 std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& wrapper = {});
+                                           const std::vector<std::string>& wrapper = {},
+                                           const std::string& display = "");
 ProcessResult outputOf(const std::string& folder, int exitCode);
 
 // A wrapper for startKestrum that puts the run log folder (regrasNF/LogNF of the program folder) on

@@ -1,9 +1,9 @@
 // Walks the windows of kestrum's interactive mode and writes a picture of every tab: the product and
 // the services editor with the stored rules loaded, the product simulator after opening and
 // calculating an order and an expedition, the services simulator after opening and calculating an
-// order. It starts the interactive mode as kestrum does (data module from the settings file beside
-// the executable, then the editors), so it runs from a program folder like kestrum's; scripts/
-// screenshots runs it under Xvfb on the demo database.
+// order, and the rule viewer on the order. It starts the interactive mode as kestrum does (data
+// module from the settings file beside the executable, then the editors), so it runs from a program
+// folder like kestrum's; scripts/screenshots runs it under Xvfb on the demo database.
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +18,8 @@
 #include "configurator/application.h"
 #include "configurator/data_module.h"
 #include "configurator/forms/product_editor.h"
+#include "configurator/forms/rule_viewer_window.h"
+#include "configurator/rules/rule_viewer.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/gui_application.h"
 #include "platform/ui/message_box.h"
@@ -132,6 +134,14 @@ int main(int argc, char* argv[]) {
         shootTabs(*simulator, "PageControl1", "simulador-produtos");
         simulator->close();
       }
+      // The rule viewer as the host's tag shows it for the order's first item.
+      const std::string pasta = support::PastaAplicacao();
+      configurator::forms::TfrmVeRegra viewer(1, dmRegraNF.dbxDB, pasta);
+      viewer.setRegra(configurator::RegraDoItemDoDocumento(1, order.toInt(), "1", dmRegraNF.dbxDB, pasta));
+      viewer.FNumero() = order.toInt();
+      viewer.show();
+      shoot(viewer, "visualizador-regras");
+      viewer.close();
       product.close();
     });
     click(product, "Button6");

@@ -1,0 +1,37 @@
+#pragma once
+// A display of its own for a test that runs a program with windows: an Xvfb server on a free display
+// number, and a window manager's close button for the windows that the program shows on it.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace testlib {
+
+class XvfbDisplay {
+ public:
+  // Starts the server; throws when it does not come up.
+  XvfbDisplay();
+  ~XvfbDisplay();
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+  // The value of DISPLAY for a program that should use it (":N").
+  const std::string& name() const { return name_; }
+
+  // Waits until a window with this title is shown. False when none showed within the time.
+  bool waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // Waits until a window with this title is shown, then asks it to close as a window manager's close
+  // button does. False when no such window showed within the time.
+  bool closeWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // The titles of the windows shown now, for a test's failure message.
+  std::vector<std::string> shownTitles();
+
+ private:
+  pid_t pid_ = 0;
+  std::string name_;
+};
+
+}  // namespace testlib
