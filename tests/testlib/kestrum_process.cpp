@@ -26,9 +26,16 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
   std::vector<std::string> hidden{"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"};
   // On a display of its own it draws there, not offscreen.
   if (!display.empty()) hidden.push_back("QT_QPA_PLATFORM");
+  hidden.push_back("LSAN_OPTIONS");
   std::vector<std::string> environment = environmentWithout(hidden);
   environment.push_back("LC_ALL=C.UTF-8");
   if (!display.empty()) environment.push_back("DISPLAY=" + display);
+  // In the sanitizer build the leak checker keeps stderr the program's own (no list of the
+  // suppressions it used), and lets go what the D-Bus library keeps to the end once Qt has opened
+  // a real display. Other builds ignore the variable.
+  const std::string suppressions = folder + ".leaks-kept";
+  writeFile(suppressions, "leak:libdbus-1.so\n");
+  environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
   std::vector<std::string> args = wrapper;
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
