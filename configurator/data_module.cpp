@@ -1,7 +1,6 @@
 #include "configurator/data_module.h"
 
 #include <QApplication>
-#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -97,9 +96,6 @@ void TdmRegraNF::DataModuleCreate() {
   ibDb.reset();
   ibDb = std::make_unique<platform::db::FirebirdConnection>(
       platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
-  // The database client takes SIGTERM and SIGINT for itself on its first attach: it would shut the
-  // connections down under a rule that goes on running. The run stops and rolls back instead.
-  interpreter::StopOnTerminationSignals();
 
   // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
   auto valueOf = [&](const char* open, const char* close) {
@@ -123,17 +119,14 @@ void TdmRegraNF::DataModuleCreate() {
 void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) {
   // Without a screen the program could only wait for a window that nobody sees.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) throw NoScreenForViewer{};
-  // The viewer changes nothing, so SIGTERM and SIGINT end the program at once, as they end any
-  // program with windows. (A caught signal that meets the idle event loop leaves the embedded
-  // database engine spinning when the connection is closed.)
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGINT, SIG_DFL);
   const std::string pasta = support::PastaAplicacao();
   const std::string regra = RegraDoItemDoDocumento(kind, number, item, dbxDB, pasta);
   forms::TfrmVeRegra viewer(kind, dbxDB, pasta);
   viewer.setRegra(regra);
   viewer.FNumero() = number;
   viewer.exec();
+  // Closed by a stop request (SIGTERM, SIGINT): the tag work ends as a stopped run does.
+  interpreter::ThrowIfUserBreak();
 }
 
 }  // namespace configurator

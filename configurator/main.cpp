@@ -4,8 +4,11 @@
 // viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in "<VNUM>i</VNUM>" of the second argument)
 // it shows the rule viewer and ends when the viewer is closed. The exit status tells the host how
 // the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once, rolled back like any failed
-// run, even inside a rule that never ends, and close the viewer.
+// run, even inside a rule that never ends; a box or the viewer waiting for a person is closed.
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,9 +89,17 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<platform::ui::GuiApplication> application;
   configurator::UnattendedPrompts unattended;
   configurator::Prompts* prompts = &unattended;
+  // A stop request closes the box or the viewer that waits for a person; the run then stops at its
+  // next statement.
+  QTimer closeOnStop;
   if (displayAvailable()) {
     application = std::make_unique<platform::ui::GuiApplication>(argc, argv);
     prompts = nullptr;
+    QObject::connect(&closeOnStop, &QTimer::timeout, [] {
+      if (!interpreter::UserBreakRequested()) return;
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closeOnStop.start(100);
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
   if (dmRegraNF.viewerWithoutScreen()) {

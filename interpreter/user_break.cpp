@@ -1,6 +1,11 @@
 #include "interpreter/user_break.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include "interpreter/error_table.h"
 #include "interpreter/script_error.h"
@@ -9,7 +14,7 @@ namespace interpreter {
 
 namespace detail {
 std::atomic<bool> user_break{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag may be set from a signal handler");
 }  // namespace detail
 
 void RequestUserBreak() noexcept {
@@ -26,16 +31,39 @@ void ThrowIfUserBreak() {
 
 namespace {
 
-void onTerminationSignal(int signal) {
-  std::signal(signal, SIG_DFL);
-  RequestUserBreak();
+// Waits for SIGTERM and SIGINT, which every other thread keeps blocked: the first asks for the
+// stop, a second ends the process as the signal would have without this. No thread is ever
+// interrupted by them (a signal caught by a thread waiting in a GUI's event loop leaves the
+// embedded database engine spinning when the connection closes).
+void waitForTerminationSignals(sigset_t signals) {
+  bool asked = false;
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) continue;
+    if (!asked) {
+      asked = true;
+      RequestUserBreak();
+      continue;
+    }
+    std::signal(signal, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    std::raise(signal);
+  }
 }
 
 }  // namespace
 
 void StopOnTerminationSignals() {
-  std::signal(SIGTERM, onTerminationSignal);
-  std::signal(SIGINT, onTerminationSignal);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    // Threads started from here on inherit the mask: the database engine's, the GUI's.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(waitForTerminationSignals, signals).detach();
+  });
 }
 
 }  // namespace interpreter

@@ -26,6 +26,8 @@ void ThrowIfUserBreak();
 
 // SIGTERM and SIGINT request a user break. A second such signal ends the process as it would
 // have without this, for a script stuck outside the interpreter's reach (a call into a library).
+// Call it before any other thread starts: it blocks both signals in the calling thread, whose mask
+// later threads inherit, and a thread of its own takes them. Later calls do nothing.
 void StopOnTerminationSignals();
 
 }  // namespace interpreter

@@ -139,7 +139,7 @@ TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
 
 // A viewer tag on a screen: the batch tag of the same argument runs first, then the viewer shows
 // and the program waits for it; once it is closed, as a window manager's close button closes it,
-// the program ends, successfully. A termination signal ends it as it ends any program with windows.
+// the program ends, successfully. A termination signal closes it and the program ends as a stopped run.
 TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
   loadViewerOrders(db);
   const std::string title = "Ver regra utilizada";
@@ -167,7 +167,12 @@ TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
     for (const std::string& t : display.shownTitles()) shown += " \"" + t + "\"";
     ASSERT_TRUE(status.has_value()) << "still running; windows shown:" << shown;
     const ProcessResult r = outputOf(folder.path(), *status);
-    EXPECT_EQ(r.exitCode, bySignal ? 128 + SIGTERM : 0) << r.err;
+    if (bySignal) {
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
     EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
   }
 }
@@ -339,6 +344,25 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+}
+
+// On a display a failed decision's box waits for a person; a termination signal closes it and the
+// run stops at its next statement, rolled back, as anywhere else.
+TEST_F(KestrumProcess, AStopClosesTheBoxThatWaitsForAPerson) {
+  db.run(
+      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+      "''x''')");
+  XvfbDisplay display;
+  auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, {}, display.name());
+  ASSERT_TRUE(display.waitForWindow("Aviso", std::chrono::seconds(120)));
+  child->sendSignal(SIGTERM);
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "still running after the signal";
+  const ProcessResult r = outputOf(folder.path(), *status);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
+  EXPECT_TRUE(runLogs().empty());
 }
 
 TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {

@@ -25,13 +25,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// The signals a process catches, from its status in /proc.
-unsigned long long caughtSignals(pid_t pid) {
+// The signals a process takes itself, from its status in /proc: those it catches, and those its
+// main thread blocks (a thread of its own waits for them), which then no longer end it.
+unsigned long long takenSignals(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
+  unsigned long long taken = 0;
   while (std::getline(status, line))
-    if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
-  return 0;
+    if (line.rfind("SigCgt:", 0) == 0 || line.rfind("SigBlk:", 0) == 0)
+      taken |= std::stoull(line.substr(7), nullptr, 16);
+  return taken;
 }
 
 // Processor time spent in the process's own code, from its status in /proc.
@@ -83,7 +86,7 @@ bool ChildProcess::waitUntilHandling(int signal, std::chrono::milliseconds bound
   const auto end = std::chrono::steady_clock::now() + bound;
   const unsigned long long bit = 1ull << (signal - 1);
   while (std::chrono::steady_clock::now() < end) {
-    if ((caughtSignals(pid_) & bit) != 0) return true;
+    if ((takenSignals(pid_) & bit) != 0) return true;
     if (waitFor(std::chrono::milliseconds(0))) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

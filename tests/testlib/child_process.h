@@ -24,7 +24,8 @@ class ChildProcess {
 
   pid_t pid() const { return pid_; }
 
-  // Waits, at most `bound`, until the child handles `signal` itself (its handler is installed).
+  // Waits, at most `bound`, until the child takes `signal` itself (a handler is installed, or it is
+  // blocked for a thread that waits for it).
   bool waitUntilHandling(int signal, std::chrono::milliseconds bound);
   // Waits, at most `bound`, until the child has spent `cpu` of processor time in its own code: for
   // a child that is known to spin from some point on, proof that it got there.
