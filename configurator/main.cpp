@@ -1,10 +1,11 @@
 // kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
-// window until it is closed. With a tag in its first argument ("<OS>n</OS>", "<EXP>n</EXP>") it
-// calculates that document with the rules stored in the database, writes it back and ends; with a
-// viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in "<VNUM>i</VNUM>" of the second argument)
-// it shows the rule viewer and ends when the viewer is closed. The exit status tells the host how
-// the tag work went (ExitStatus). SIGTERM and SIGINT stop a run at once, rolled back like any failed
-// run, even inside a rule that never ends; a box or the viewer waiting for a person is closed.
+// window until it is closed or SIGTERM or SIGINT ends it. With a tag in its first argument
+// ("<OS>n</OS>", "<EXP>n</EXP>") it calculates that document with the rules stored in the database,
+// writes it back and ends; with a viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in
+// "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is
+// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop
+// a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
+// viewer waiting for a person is closed.
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,14 @@ bool displayAvailable() {
   return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
 }
 
+// Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
+void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
+  QObject::connect(&timer, &QTimer::timeout, [onStop] {
+    if (interpreter::UserBreakRequested()) onStop();
+  });
+  timer.start(100);
+}
+
 // The editors need a screen; without one the program says so instead of letting Qt abort.
 int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
@@ -70,7 +80,11 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
     std::fputs(message.c_str(), stderr);
     return 1;
   }
+  interpreter::StopOnTerminationSignals();
   platform::ui::GuiApplication application(argc, argv);
+  // SIGTERM and SIGINT end the editors (a rule being simulated stops first), boxes included.
+  QTimer stop;
+  watchForStop(stop, [] { QCoreApplication::exit(1); });
   // A settings or connection failure is shown in the error box; the editors open all the same.
   configurator::TdmRegraNF dmRegraNF(first, second);
   configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
@@ -91,15 +105,13 @@ int main(int argc, char* argv[]) {
   configurator::Prompts* prompts = &unattended;
   // A stop request closes the box or the viewer that waits for a person; the run then stops at its
   // next statement.
-  QTimer closeOnStop;
+  QTimer stop;
   if (displayAvailable()) {
     application = std::make_unique<platform::ui::GuiApplication>(argc, argv);
     prompts = nullptr;
-    QObject::connect(&closeOnStop, &QTimer::timeout, [] {
-      if (!interpreter::UserBreakRequested()) return;
+    watchForStop(stop, [] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
-    closeOnStop.start(100);
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
   if (dmRegraNF.viewerWithoutScreen()) {

@@ -137,6 +137,19 @@ TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
   }
 }
 
+// On a screen the editors run until they are closed; SIGTERM ends them as it ends any program with
+// windows (the database connection let go: the next run goes through).
+TEST_F(KestrumProcess, TheEditorsEndAtATerminationSignal) {
+  XvfbDisplay display;
+  auto child = startKestrum(folder.path(), {}, {}, display.name());
+  ASSERT_TRUE(display.waitForWindow("Gerador de regras para a NotaFiscal", std::chrono::seconds(120)));
+  child->sendSignal(SIGTERM);
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "still running after the signal";
+  EXPECT_EQ(outputOf(folder.path(), *status).exitCode, 1);
+  EXPECT_EQ(run({"<OS>1001</OS>"}).exitCode, 0);
+}
+
 // A viewer tag on a screen: the batch tag of the same argument runs first, then the viewer shows
 // and the program waits for it; once it is closed, as a window manager's close button closes it,
 // the program ends, successfully. A termination signal closes it and the program ends as a stopped run.
