@@ -42,10 +42,14 @@ TEST(KilledRun, NoRunLogClaimsWhatWasNotCommitted) {
     loadDemoRules(db);
     TempFolder folder;
     std::filesystem::create_directory(folder.path() + "regrasNF");
+    // The child's engine keeps its lock table apart from this process's: a kill that lands while
+    // the child holds the table's mutex would leave this process waiting on it for ever.
+    std::filesystem::create_directory(folder.path() + "lock");
+    std::vector<std::string> environment = testlib::environmentWithout({"FIREBIRD_LOCK"});
+    environment.push_back("FIREBIRD_LOCK=" + folder.path() + "lock/");
     testlib::ChildProcess child({std::string(KESTRUM_BINARY_DIR) + "/tests/configurator/tag_run_child",
                                  db.path(), folder.path(), "1001", c.point},
-                                testlib::environmentWithout({}), folder.path() + ".out",
-                                folder.path() + ".err");
+                                environment, folder.path() + ".out", folder.path() + ".err");
     const std::optional<int> status = child.waitFor(std::chrono::minutes(2));
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 128 + SIGKILL) << readFile(folder.path() + ".err");
