@@ -63,6 +63,13 @@ bool displayAvailable() {
   return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
 }
 
+// One line on stderr, in the terminal's encoding: what cannot be shown without a screen.
+void sayNoScreenFor(const std::string& what) {
+  const std::string message = platform::text::ForTerminal(
+      "kestrum: nenhuma tela dispon\xEDvel para " + what + " (DISPLAY ausente ou inacess\xEDvel)\n");
+  std::fputs(message.c_str(), stderr);
+}
+
 // Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
 void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
   QObject::connect(&timer, &QTimer::timeout, [onStop] {
@@ -74,10 +81,7 @@ void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
 // The editors need a screen; without one the program says so instead of letting Qt abort.
 int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
-    const std::string message = platform::text::ForTerminal(
-        "kestrum: nenhuma tela dispon\xEDvel para os editores de regras (DISPLAY ausente ou "
-        "inacess\xEDvel)\n");
-    std::fputs(message.c_str(), stderr);
+    sayNoScreenFor("os editores de regras");
     return 1;
   }
   interpreter::StopOnTerminationSignals();
@@ -115,10 +119,7 @@ int main(int argc, char* argv[]) {
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
   if (dmRegraNF.viewerWithoutScreen()) {
-    const std::string message = platform::text::ForTerminal(
-        "kestrum: nenhuma tela dispon\xEDvel para o visualizador de regras (DISPLAY ausente ou "
-        "inacess\xEDvel)\n");
-    std::fputs(message.c_str(), stderr);
+    sayNoScreenFor("o visualizador de regras");
   }
   if (!dmRegraNF.tagWorkSucceeded()) return kFailed;
   if (unattended.failedDecisions() > 0) return kDecisionFailed;

@@ -1,22 +1,16 @@
 #include "tests/testlib/x_display.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace testlib {
 
@@ -92,23 +86,17 @@ XvfbDisplay::XvfbDisplay() {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
   // The server writes the display number it took to the descriptor it is given, once it listens.
-  const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
+  try {
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                 "-screen", "0", "1280x1024x24"},
+        environmentWithout({}), "/dev/null", "/dev/null");
+  } catch (const std::exception&) {
     ::close(fds[0]);
+    ::close(fds[1]);
     throw std::runtime_error("cannot start Xvfb (scripts/setup installs it)");
   }
+  ::close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
   const auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -119,17 +107,14 @@ XvfbDisplay::XvfbDisplay() {
     number += ch;
   }
   ::close(fds[0]);
-  if (number.empty()) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    throw std::runtime_error("Xvfb did not start");
-  }
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
   name_ = ":" + number;
 }
 
 XvfbDisplay::~XvfbDisplay() {
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+  // Ended in order, the server removes its lock file and socket.
+  server_->sendSignal(SIGTERM);
+  server_->waitFor(std::chrono::seconds(30));
 }
 
 bool XvfbDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

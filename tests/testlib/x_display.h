@@ -2,11 +2,12 @@
 // A display of its own for a test that runs a program with windows: an Xvfb server on a free display
 // number, and a window manager's close button for the windows that the program shows on it.
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/testlib/child_process.h"
 
 namespace testlib {
 
@@ -30,7 +31,7 @@ class XvfbDisplay {
   std::vector<std::string> shownTitles();
 
  private:
-  pid_t pid_ = 0;
+  std::unique_ptr<ChildProcess> server_;
   std::string name_;
 };
 
