@@ -47,9 +47,12 @@ void Prepare(Slot& slot, const Variant& argument, std::uint16_t param_type,
   slot.by_reference = (param_type & kVarParamFlag) != 0;
   switch (slot.declared) {
     case pv::varSmallint:
+      // A var parameter points at a 16-bit temporary; by value the 32-bit slot holds the low 16
+      // bits without their sign.
       slot.small = static_cast<std::int16_t>(pv::ToInteger(argument) & 0xFFFF);
-      slot.type = &ffi_type_sint16;
-      slot.value = &slot.small;
+      slot.number = static_cast<std::uint16_t>(slot.small);
+      slot.type = &ffi_type_sint32;
+      slot.value = slot.by_reference ? static_cast<void*>(&slot.small) : &slot.number;
       break;
     case pv::varInteger:
     case pv::varBoolean:

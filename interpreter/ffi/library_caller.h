@@ -4,12 +4,12 @@
 // declaration, and frees the library again.
 //
 // Arguments pass by their declared type, not by the type of the value given: Smallint as the low 16
-// bits of the value made an integer, Integer as a 32-bit integer, Boolean as a 32-bit integer (True
-// is -1), String as a NUL-terminated single-byte text. A var parameter of the first three passes
-// the address of a temporary of the declared type, made from the argument first and written back
-// into the argument after the call. Results: none gives Null, Smallint the low 16 bits as a Word,
-// Integer the 32-bit value, Boolean the low 8 bits (0 is False). Any other argument or result type
-// is refused before the call.
+// bits of the value made an integer (in 32 bits, without sign), Integer as a 32-bit integer, Boolean
+// as a 32-bit integer (True is -1), String as a NUL-terminated single-byte text. A var parameter of
+// the first three passes the address of a temporary of the declared type, made from the argument
+// first and written back into the argument after the call. Results: none gives Null, Smallint the
+// low 16 bits as a Word, Integer the 32-bit value, Boolean the low 8 bits (0 is False). Any other
+// argument or result type is refused before the call.
 
 #include <stdexcept>
 #include <string>

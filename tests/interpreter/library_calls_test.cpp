@@ -53,7 +53,9 @@ std::string LastCall() {
 // `body`.
 std::string Unit(const std::string& body) {
   return "unit U;\r\n"
-         "function EchoSmall(x: smallint): integer; external 'testlib.dll' name 'echo_smallint';\r\n"
+         "function EchoSmall(x: smallint): integer; external 'testlib.dll' name 'echo_integer';\r\n"
+         "function Add3(a: smallint; b: smallint; c: smallint): integer; external 'testlib.dll' name "
+         "'add3';\r\n"
          "function EchoInt(x: integer): integer; external 'testlib.dll' name 'echo_integer';\r\n"
          "function EchoBool(x: boolean): integer; external 'testlib.dll' name 'echo_integer';\r\n"
          "function TextToInt(s: string): integer; external 'testlib.dll' name 'text_to_int';\r\n"
@@ -92,10 +94,12 @@ TEST_F(LibraryCalls, ArgumentsPassByTheirDeclaredTypes) {
     const char* expected;
   };
   const Case cases[] = {
-      // Smallint: the low 16 bits of the value made an integer.
+      // Smallint: the low 16 bits of the value made an integer, in a 32-bit slot without sign.
       {"Result := EchoSmall(70000)", "Integer 4464"},
-      {"Result := EchoSmall(40000)", "Integer -25536"},
+      {"Result := EchoSmall(40000)", "Integer 40000"},
+      {"Result := EchoSmall(-1)", "Integer 65535"},
       {"Result := EchoSmall('7')", "Integer 7"},
+      {"Result := Add3(1, 40000, 0)", "Integer 40001"},
       // Integer; Boolean as an integer, True being -1.
       {"Result := EchoInt('12')", "Integer 12"},
       {"Result := EchoBool(True)", "Integer -1"},
@@ -164,10 +168,10 @@ TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
   // Located at the current position: the token after the call, on the line below.
   const Case cases[] = {
       {"Result := Missing",
-       "Error in unit 'U' on line 24 : Can't get proc address for function 'no_such_function'"},
-      {"Result := ByIndex", "Error in unit 'U' on line 24 : Can't get proc address for function ''"},
-      {"Result := Other", "Error in unit 'U' on line 24 : Error loading library 'other.dll'"},
-      {"Result := EchoInt", "Error in unit 'U' on line 24 : Not enough parameters"},
+       "Error in unit 'U' on line 25 : Can't get proc address for function 'no_such_function'"},
+      {"Result := ByIndex", "Error in unit 'U' on line 25 : Can't get proc address for function ''"},
+      {"Result := Other", "Error in unit 'U' on line 25 : Error loading library 'other.dll'"},
+      {"Result := EchoInt", "Error in unit 'U' on line 25 : Not enough parameters"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.message) << c.body;
 

@@ -10,14 +10,14 @@ static void ran(const char* name) {
   setenv("KESTRUM_FFI_LAST_CALL", name, 1);
 }
 
-int echo_smallint(short x) {
-  ran("echo_smallint");
-  return x;
-}
-
 int echo_integer(int x) {
   ran("echo_integer");
   return x;
+}
+
+int add3(int a, int b, int c) {
+  ran("add3");
+  return a + b + c;
 }
 
 int text_to_int(const char* text) {
