@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <ffi.h>
+#include <link.h>
 
 #include <array>
 #include <cerrno>
@@ -134,6 +135,25 @@ void MakeCall(void* function, const std::string& function_name, TScriptArgs& arg
   result = result_code == pv::varEmpty ? Variant::Null() : ResultOf(result_code, raw);
 }
 
+// The function `name` of the module itself. dlsym alone also finds what the module's dependencies
+// define (the C library's system, the loader's dlopen) and data: neither is a function of the
+// library the settings allow.
+void* OwnFunction(void* module, const std::string& name) {
+  if (name.empty()) return nullptr;
+  void* address = dlsym(module, name.c_str());
+  link_map* own = nullptr;
+  if (address == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &own) != 0) return nullptr;
+  Dl_info info{};
+  link_map* holder = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
+    return nullptr;
+  ElfW(Sym)* symbol = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) == 0 || symbol == nullptr)
+    return nullptr;
+  const bool function = ELF64_ST_TYPE(symbol->st_info) == STT_FUNC;
+  return function && info.dli_saddr == address ? address : nullptr;
+}
+
 void CallExtFunction(const TScriptExtFunction& function, const std::string& library_path, TScriptArgs& args,
                      Variant& result) {
   if (function.ModuleHandle != nullptr) {
@@ -171,7 +191,7 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
 void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args, Variant& result,
                          VarType result_type, const TParamTypes& param_types) {
   result = Variant::Null();
-  void* function = function_name.empty() ? nullptr : dlsym(module, function_name.c_str());
+  void* function = OwnFunction(module, function_name);
   if (function == nullptr) RaiseInterpreterError(errc::ProcAddressError, -1, function_name);
   try {
     MakeCall(function, function_name, args, result, result_type, param_types);

@@ -36,8 +36,9 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
                                 const std::string& function_name, TScriptArgs& args,
                                 platform::variant::Variant& result, platform::variant::VarType result_type,
                                 const TParamTypes& param_types);
-// Calls the function of a loaded module: error 187 when the module exports no function of that
-// name (an empty name, as an "index" declaration leaves, finds none).
+// Calls the function of a loaded module: error 187 when the module itself defines and exports no
+// function of that name (an empty name, as an "index" declaration leaves, finds none; so do the
+// names of the libraries it depends on and its data).
 void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args,
                          platform::variant::Variant& result, platform::variant::VarType result_type,
                          const TParamTypes& param_types);

@@ -474,3 +474,54 @@ TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
 }
+
+// A library call of a formula that reaches beyond the allowed library fails the run as any failing
+// formula does; here in the services pass, after the product pass has run its statements, which
+// are undone with the rest.
+TEST_F(KestrumProcess, ALibraryCallThatLeavesItsLibraryFailsTheRun) {
+  writeFile(folder.path() + "tarmelinconf.ini", readFile(folder.path() + "tarmelinconf.ini") +
+                                                    "[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) +
+                                                    "\r\n");
+  const std::string mark = folder.path() + "marca";
+  struct Case {
+    std::string formula;
+    std::string message;
+  };
+  const std::string rest = "; function Resto: Currency; begin result := 0; ";
+  const Case cases[] = {
+      {"Sys('id -u > " + mark +
+           "'); end; function Sys(c: string): integer; external 'testlib' name 'system'" + rest,
+       "Can't get proc address for function 'system'"},
+  };
+  const std::string rollback = "-ROLLBACK: nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    db.run("DELETE FROM EXPRESOESSERV WHERE NOME = 'biblioteca'");
+    db.run(
+        "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, "
+        "'biblioteca', 2, 'VALORISS', " +
+        quoted(c.formula) + ")");
+    const ProcessResult r = run({"<OS>1001</OS>"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
+              "0");
+    EXPECT_EQ(value("select count(*) from ositenspro where codcalc is not null and codcalc <> 12"), "0");
+    // The product pass's log: its statements, the error, the rollback.
+    ASSERT_EQ(runLogs().size(), 1u);
+    const std::string product = runLog(0);
+    const auto error = product.find("-ERRO: ");
+    const auto undone = product.find(rollback);
+    ASSERT_NE(error, std::string::npos) << product;
+    ASSERT_NE(undone, std::string::npos) << product;
+    EXPECT_LT(product.rfind("update ositenspro"), error);
+    EXPECT_NE(product.find(c.message, error), std::string::npos) << product;
+    EXPECT_LT(error, undone);
+    const std::string errorLog = readFile(folder.path() + "LogErro.txt");
+    EXPECT_NE(errorLog.find(" Erro usando os c\xE1lculos: \r\nbiblioteca\r\n"), std::string::npos)
+        << errorLog;
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+    std::remove((folder.path() + "LogErro.txt").c_str());
+  }
+}

@@ -1,19 +1,32 @@
 // Calls of functions of external libraries against a library built for the tests: arguments and
 // results by their declared types, var arguments written back, the refused types before the call,
-// missing functions, and libraries that are not allowed, which are never loaded.
+// names that are no function of the allowed file itself, and libraries that are not allowed, which
+// are never loaded.
 
 #include <gtest/gtest.h>
 #include <link.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/script_fm.h"
 #include "tests/interpreter/script_run.h"
+#include "tests/testlib/temp_folder.h"
+
+// A function of the test program, exported by it: a library's name look-up must not reach it. It
+// leaves the same mark as a loaded KESTRUM_FFI_MARK library.
+extern "C" int kestrum_test_program_function() {
+  const char* path = std::getenv("KESTRUM_FFI_MARK");
+  if (std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr) std::fclose(file);
+  return 1;
+}
 
 namespace interpreter {
 namespace {
@@ -44,6 +57,18 @@ bool TestLibraryLoaded() {
   return search.found;
 }
 
+// The files of the objects the process has loaded now.
+std::set<std::string> LoadedObjects() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name != nullptr ? info->dlpi_name : "");
+        return 0;
+      },
+      &names);
+  return names;
+}
+
 std::string LastCall() {
   const char* name = std::getenv("KESTRUM_FFI_LAST_CALL");
   return name != nullptr ? name : "";
@@ -71,6 +96,12 @@ std::string Unit(const std::string& body) {
          "function BothWrong(x: double): double; external 'testlib.dll' name 'echo_integer';\r\n"
          "procedure Nothing; external 'testlib.dll' name 'nothing';\r\n"
          "function Missing: integer; external 'testlib.dll' name 'no_such_function';\r\n"
+         "function Sys(s: string): integer; external 'testlib.dll' name 'system';\r\n"
+         "function Dl(s: string; f: integer): integer; external 'testlib.dll' name 'dlopen';\r\n"
+         "function Pid: integer; external 'testlib.dll' name 'getpid';\r\n"
+         "function Env: integer; external 'testlib.dll' name 'environ';\r\n"
+         "function ProgramFunction: integer; external 'testlib.dll' name 'kestrum_test_program_function';\r\n"
+         "function Data: integer; external 'testlib.dll' name 'test_library_data';\r\n"
          "function ByIndex: integer; external 'testlib.dll' index 3;\r\n"
          "function Other: integer; external 'other.dll' name 'echo_integer';\r\n"
          "function main: variant;\r\nvar x: variant; i: integer;\r\nbegin\r\n" +
@@ -160,6 +191,39 @@ TEST_F(LibraryCalls, RefusedTypesFailBeforeTheCallWithoutLocation) {
   }
 }
 
+// A name is looked up among the functions that the allowed file itself defines: what its
+// dependencies define (the C library, the loader), the test program's own functions, data and
+// unknown names are error 187, and nothing is called or loaded.
+TEST_F(LibraryCalls, NamesFindOnlyFunctionsOfTheAllowedFileItself) {
+  const testlib::TempFolder folder;
+  const std::string mark = folder.path() + "mark";
+  setenv("KESTRUM_FFI_MARK", mark.c_str(), 1);
+  const auto notFound = [](const std::string& name) {
+    return "Error in unit 'U' on line 31 : Can't get proc address for function '" + name + "'";
+  };
+  struct Case {
+    std::string body;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Result := EchoInt(5)", "Integer 5"},
+      {"Result := Sys('touch " + mark + "')", notFound("system")},
+      {"Result := Dl('" + std::string(LOADED_MARK_LIBRARY) + "', 2)", notFound("dlopen")},
+      {"Result := Pid", notFound("getpid")},
+      {"Result := Env", notFound("environ")},
+      {"Result := ProgramFunction", notFound("kestrum_test_program_function")},
+      {"Result := Data", notFound("test_library_data")},
+      {"Result := Missing", notFound("no_such_function")},
+  };
+  for (const Case& c : cases) {
+    const std::set<std::string> loaded = LoadedObjects();
+    EXPECT_EQ(RunText(Unit(c.body)), c.expected) << c.body;
+    EXPECT_EQ(LoadedObjects(), loaded) << c.body;
+    EXPECT_FALSE(std::filesystem::exists(mark)) << c.body;
+  }
+  unsetenv("KESTRUM_FFI_MARK");
+}
+
 TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
   struct Case {
     const char* body;
@@ -167,11 +231,9 @@ TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
   };
   // Located at the current position: the token after the call, on the line below.
   const Case cases[] = {
-      {"Result := Missing",
-       "Error in unit 'U' on line 25 : Can't get proc address for function 'no_such_function'"},
-      {"Result := ByIndex", "Error in unit 'U' on line 25 : Can't get proc address for function ''"},
-      {"Result := Other", "Error in unit 'U' on line 25 : Error loading library 'other.dll'"},
-      {"Result := EchoInt", "Error in unit 'U' on line 25 : Not enough parameters"},
+      {"Result := ByIndex", "Error in unit 'U' on line 31 : Can't get proc address for function ''"},
+      {"Result := Other", "Error in unit 'U' on line 31 : Error loading library 'other.dll'"},
+      {"Result := EchoInt", "Error in unit 'U' on line 31 : Not enough parameters"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.message) << c.body;
 

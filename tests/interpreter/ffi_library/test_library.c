@@ -70,3 +70,6 @@ int next_count(void) {
   setenv("KESTRUM_FFI_COUNT", buffer, 1);
   return n;
 }
+
+/* Data, not a function. */
+int test_library_data = 7;
