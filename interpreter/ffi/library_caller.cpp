@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <ffi.h>
 #include <link.h>
+#include <signal.h>
 
 #include <array>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "interpreter/error_table.h"
+#include "interpreter/ffi/fault_guard.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/script_entries.h"
 #include "interpreter/script_error.h"
@@ -102,6 +104,32 @@ Variant ResultOf(VarType result_type, ffi_arg raw) {
   }
 }
 
+// The call itself, as the fault guard runs it: nothing here needs unwinding when a fault leaves it.
+struct ForeignCall {
+  ffi_cif* cif;
+  void* function;
+  ffi_arg* result;
+  void** values;
+};
+
+void MakeForeignCall(void* context) {
+  const auto* call = static_cast<const ForeignCall*>(context);
+  ffi_call(call->cif, FFI_FN(call->function), call->result, call->values);
+}
+
+const char* FaultName(int signal) {
+  switch (signal) {
+    case SIGSEGV:
+      return "Access violation";
+    case SIGBUS:
+      return "Bus error";
+    case SIGFPE:
+      return "Arithmetic fault";
+    default:
+      return "Illegal instruction";
+  }
+}
+
 void MakeCall(void* function, const std::string& function_name, TScriptArgs& args, Variant& result,
               VarType result_type, const TParamTypes& param_types) {
   const int count = std::min(args.ArgCount, kScriptArgLimit);
@@ -128,7 +156,10 @@ void MakeCall(void* function, const std::string& function_name, TScriptArgs& arg
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(count), return_type, types.data()) != FFI_OK)
     RaiseComponentLibraryError(errc::ExternalArgumentType, function_name);
   ffi_arg raw = 0;
-  ffi_call(&cif, FFI_FN(function), &raw, values.data());
+  ForeignCall call{&cif, function, &raw, values.data()};
+  if (const int signal = RunGuarded(&MakeForeignCall, &call); signal != 0)
+    throw EComponentLibraryError(std::string(FaultName(signal)) + " in call to function '" + function_name +
+                                 "'");
 
   for (int i = 0; i < count; ++i)
     if (slots[i].by_reference) args.ArgValues[i] = WrittenBack(slots[i]);

@@ -20,7 +20,8 @@
 
 namespace interpreter::ffi {
 
-// Refused argument and result types (error texts 185 and 186) reach the caller as this exception,
+// Refused argument and result types (error texts 185 and 186) and a fault of the called function
+// ("Access violation in call to function 'f'" and the like) reach the caller as this exception,
 // with the message only: no interpreter error code, position, unit or line.
 class EComponentLibraryError : public std::runtime_error {
  public:
@@ -38,7 +39,8 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
                                 const TParamTypes& param_types);
 // Calls the function of a loaded module: error 187 when the module itself defines and exports no
 // function of that name (an empty name, as an "index" declaration leaves, finds none; so do the
-// names of the libraries it depends on and its data).
+// names of the libraries it depends on and its data). A fault in the call (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL on this thread) ends it as an EComponentLibraryError; the process goes on.
 void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args,
                          platform::variant::Variant& result, platform::variant::VarType result_type,
                          const TParamTypes& param_types);

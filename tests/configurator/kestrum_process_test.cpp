@@ -475,10 +475,10 @@ TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
   EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
 }
 
-// A library call of a formula that reaches beyond the allowed library fails the run as any failing
-// formula does; here in the services pass, after the product pass has run its statements, which
-// are undone with the rest.
-TEST_F(KestrumProcess, ALibraryCallThatLeavesItsLibraryFailsTheRun) {
+// A library call of a formula that reaches beyond the allowed library, or that faults in it, fails
+// the run as any failing formula does; here in the services pass, after the product pass has run
+// its statements, which are undone with the rest.
+TEST_F(KestrumProcess, ALibraryCallThatLeavesItsLibraryOrFaultsFailsTheRun) {
   writeFile(folder.path() + "tarmelinconf.ini", readFile(folder.path() + "tarmelinconf.ini") +
                                                     "[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) +
                                                     "\r\n");
@@ -492,6 +492,11 @@ TEST_F(KestrumProcess, ALibraryCallThatLeavesItsLibraryFailsTheRun) {
       {"Sys('id -u > " + mark +
            "'); end; function Sys(c: string): integer; external 'testlib' name 'system'" + rest,
        "Can't get proc address for function 'system'"},
+      {"Falha; end; function Falha: integer; external 'testlib' name 'access_violation'" + rest,
+       "Access violation in call to function 'access_violation'"},
+      // Declared with an integer where the function takes a text.
+      {"Tamanho(5); end; function Tamanho(x: integer): integer; external 'testlib' name 'text_to_int'" + rest,
+       "Access violation in call to function 'text_to_int'"},
   };
   const std::string rollback = "-ROLLBACK: nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
   for (const Case& c : cases) {

@@ -1,19 +1,22 @@
 // Calls of functions of external libraries against a library built for the tests: arguments and
 // results by their declared types, var arguments written back, the refused types before the call,
-// names that are no function of the allowed file itself, and libraries that are not allowed, which
-// are never loaded.
+// names that are no function of the allowed file itself, faults in the call, and libraries that
+// are not allowed, which are never loaded.
 
 #include <gtest/gtest.h>
 #include <link.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "interpreter/ffi/fault_guard.h"
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/script_fm.h"
@@ -31,6 +34,7 @@ extern "C" int kestrum_test_program_function() {
 namespace interpreter {
 namespace {
 
+using testing::CallText;
 using testing::RunText;
 
 std::string LibraryPath() {
@@ -102,10 +106,27 @@ std::string Unit(const std::string& body) {
          "function Env: integer; external 'testlib.dll' name 'environ';\r\n"
          "function ProgramFunction: integer; external 'testlib.dll' name 'kestrum_test_program_function';\r\n"
          "function Data: integer; external 'testlib.dll' name 'test_library_data';\r\n"
+         "function AccessViolation: integer; external 'testlib.dll' name 'access_violation';\r\n"
+         "function BusError(s: string): integer; external 'testlib.dll' name 'bus_error';\r\n"
+         "function Divide(a: integer; b: integer): integer; external 'testlib.dll' name 'divide';\r\n"
+         "procedure IllegalInstruction; external 'testlib.dll' name 'illegal_instruction';\r\n"
+         "function Recurse(x: integer): integer; external 'testlib.dll' name 'recurse';\r\n"
+         "function IntAsText(x: integer): integer; external 'testlib.dll' name 'text_to_int';\r\n"
          "function ByIndex: integer; external 'testlib.dll' index 3;\r\n"
          "function Other: integer; external 'other.dll' name 'echo_integer';\r\n"
          "function main: variant;\r\nvar x: variant; i: integer;\r\nbegin\r\n" +
          body + "\r\nend;\r\nend.";
+}
+
+// Runs the unit of `body` on `fm`: the message of the EComponentLibraryError that ends it.
+std::string LibraryErrorOf(TScriptFm& fm, const std::string& body) {
+  fm.SetSourceText(Unit(body));
+  try {
+    fm.RunSource();
+  } catch (const ffi::EComponentLibraryError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 class LibraryCalls : public ::testing::Test {
@@ -180,13 +201,8 @@ TEST_F(LibraryCalls, RefusedTypesFailBeforeTheCallWithoutLocation) {
   };
   for (const Case& c : cases) {
     TScriptFm fm;
-    fm.SetSourceText(Unit(c.body));
-    try {
-      fm.RunSource();
-      ADD_FAILURE() << c.body << ": no error";
-    } catch (const ffi::EComponentLibraryError& e) {
-      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << c.body << ": " << e.what();
-    }
+    const std::string message = LibraryErrorOf(fm, c.body);
+    EXPECT_EQ(message.find(c.message), 0u) << c.body << ": " << message;
     EXPECT_EQ(LastCall(), "") << c.body;
   }
 }
@@ -199,7 +215,7 @@ TEST_F(LibraryCalls, NamesFindOnlyFunctionsOfTheAllowedFileItself) {
   const std::string mark = folder.path() + "mark";
   setenv("KESTRUM_FFI_MARK", mark.c_str(), 1);
   const auto notFound = [](const std::string& name) {
-    return "Error in unit 'U' on line 31 : Can't get proc address for function '" + name + "'";
+    return "Error in unit 'U' on line 37 : Can't get proc address for function '" + name + "'";
   };
   struct Case {
     std::string body;
@@ -224,6 +240,59 @@ TEST_F(LibraryCalls, NamesFindOnlyFunctionsOfTheAllowedFileItself) {
   unsetenv("KESTRUM_FFI_MARK");
 }
 
+// A fault in the called function ends the call with an error; the library is freed as after any
+// call and the same interpreter goes on.
+TEST_F(LibraryCalls, AFaultInTheCallIsAnError) {
+  const testlib::TempFolder folder;
+  struct Case {
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Result := AccessViolation", "Access violation in call to function 'access_violation'"},
+      {"Result := BusError('" + folder.path() + "empty')", "Bus error in call to function 'bus_error'"},
+      {"Result := Divide(1, 0)", "Arithmetic fault in call to function 'divide'"},
+      {"IllegalInstruction", "Illegal instruction in call to function 'illegal_instruction'"},
+      // Its stack used up.
+      {"Result := Recurse(100000000)", "Access violation in call to function 'recurse'"},
+      // Declared with an integer where the function takes a text, which it reads as an address.
+      {"Result := IntAsText(5)", "Access violation in call to function 'text_to_int'"},
+  };
+  for (const Case& c : cases) {
+    TScriptFm fm;
+    EXPECT_EQ(LibraryErrorOf(fm, c.body), c.message) << c.body;
+    EXPECT_FALSE(TestLibraryLoaded()) << c.body;
+    fm.SetSourceText(Unit("Result := EchoInt(3)"));
+    fm.CompileUnit();
+    EXPECT_EQ(CallText(fm, "main"), "Integer 3") << c.body;
+  }
+}
+
+// Faults outside a guarded call, on another thread while one runs or after it, go where they went
+// before: to the handler there was, or to the default action (or the sanitizer's report).
+TEST(FaultGuard, FaultsElsewhereKeepTheirDisposition) {
+  static int* volatile nowhere = reinterpret_cast<int*>(8);
+  const auto faultOnAnotherThread = [] {
+    ffi::RunGuarded([](void*) { std::thread([] { *nowhere = 1; }).join(); }, nullptr);
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(faultOnAnotherThread(), "AddressSanitizer: SEGV");
+#else
+  EXPECT_EXIT(faultOnAnotherThread(), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
+
+  struct sigaction handler {};
+  handler.sa_handler = [](int) { std::_Exit(42); };
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGSEGV, &handler, &before), 0);
+  EXPECT_EXIT(faultOnAnotherThread(), ::testing::ExitedWithCode(42), "");
+  // A guarded call leaves the disposition as it found it.
+  EXPECT_EQ(ffi::RunGuarded([](void*) {}, nullptr), 0);
+  struct sigaction after {};
+  sigaction(SIGSEGV, &before, &after);
+  EXPECT_EQ(after.sa_handler, handler.sa_handler);
+}
+
 TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
   struct Case {
     const char* body;
@@ -231,9 +300,9 @@ TEST_F(LibraryCalls, MissingFunctionsAndLibrariesAreLocatedErrors) {
   };
   // Located at the current position: the token after the call, on the line below.
   const Case cases[] = {
-      {"Result := ByIndex", "Error in unit 'U' on line 31 : Can't get proc address for function ''"},
-      {"Result := Other", "Error in unit 'U' on line 31 : Error loading library 'other.dll'"},
-      {"Result := EchoInt", "Error in unit 'U' on line 31 : Not enough parameters"},
+      {"Result := ByIndex", "Error in unit 'U' on line 37 : Can't get proc address for function ''"},
+      {"Result := Other", "Error in unit 'U' on line 37 : Error loading library 'other.dll'"},
+      {"Result := EchoInt", "Error in unit 'U' on line 37 : Not enough parameters"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunText(Unit(c.body)), c.message) << c.body;
 

@@ -2,9 +2,12 @@
    since the library is loaded and freed again for every call. */
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 static void ran(const char* name) {
   setenv("KESTRUM_FFI_LAST_CALL", name, 1);
@@ -73,3 +76,42 @@ int next_count(void) {
 
 /* Data, not a function. */
 int test_library_data = 7;
+
+/* Faults of each kind, as a library with a fault of its own would make them. */
+
+static int* volatile nowhere = (int*)8;
+
+int access_violation(void) {
+  ran("access_violation");
+  return *nowhere;
+}
+
+/* Reads a mapped page that has no byte of the file behind it. */
+int bus_error(const char* path) {
+  volatile const char* page;
+  int file = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ran("bus_error");
+  page = mmap(NULL, 4096, PROT_READ, MAP_SHARED, file, 0);
+  close(file);
+  return page == MAP_FAILED ? -1 : page[0];
+}
+
+int divide(int a, int b) {
+  ran("divide");
+  return a / b;
+}
+
+void illegal_instruction(void) {
+  ran("illegal_instruction");
+  __builtin_trap();
+}
+
+/* Uses up the stack long before `depth` calls. */
+int recurse(int depth) {
+  volatile char frame[1024];
+  int below;
+  frame[0] = (char)depth;
+  if (depth == 0) return 0;
+  below = recurse(depth - 1);
+  return below + frame[0];
+}
