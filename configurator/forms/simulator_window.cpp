@@ -14,6 +14,7 @@
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/rule_editor_window.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/error_box.h"
 #include "platform/ui/gui_application.h"
 #include "platform/ui/text_codec.h"
@@ -59,7 +60,7 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   row->addWidget(btCalcula);
   row->addSpacing(12);
   row->addWidget(new QLabel(fromWindows1252(texts::kDecisao), venda));
-  lbDecisao = new QLabel(venda);
+  lbDecisao = new platform::ui::ElidedLabel(venda);
   lbDecisao->setObjectName("lbDecisao");
   row->addWidget(lbDecisao, 1);
   btSalvarTabelas = button("btSalvarTabelas", texts::kSalvarTabelas, &SimulatorWindow::btSalvarTabelasClick);
@@ -151,7 +152,7 @@ void SimulatorWindow::grItensCellClick() {
   // or past their last row.
   for (decisions.first(); !decisions.eof(); decisions.next()) {
     if (items->fieldByName("CODCALC").asInteger() == decisions.fieldByName("CodCalc").asInteger()) {
-      lbDecisao->setText(fromWindows1252(decisions.fieldByName("Descricao").asString()));
+      lbDecisao->setFullText(fromWindows1252(decisions.fieldByName("Descricao").asString()));
       return;
     }
   }

@@ -10,7 +10,6 @@
 
 #include "configurator/forms/window_prompts.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,7 +17,8 @@ class QVBoxLayout;
 
 namespace platform::ui {
 class DbGrid;
-}
+class ElidedLabel;
+}  // namespace platform::ui
 
 namespace configurator::forms {
 
@@ -64,7 +64,7 @@ class SimulatorWindow : public QDialog {
   QPushButton* brAbrirOS = nullptr;
   QPushButton* btCalcula = nullptr;
   QPushButton* btSalvarTabelas = nullptr;
-  QLabel* lbDecisao = nullptr;
+  platform::ui::ElidedLabel* lbDecisao = nullptr;
   platform::ui::DbGrid* grMestre = nullptr;
   platform::ui::DbGrid* grItens = nullptr;
   platform::ui::DbGrid* grExpressoes = nullptr;

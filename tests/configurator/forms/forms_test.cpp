@@ -612,6 +612,41 @@ TEST_F(Forms, LayoutsSavedBeforeAnOrderIsOpenedLeaveTheNextSimulatorsTheirColumn
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// A decision's description as long as its column allows (250 characters) leaves the simulator its
+// size after an item click: the label shows what fits, the whole text in its tool tip.
+TEST_F(Forms, ALongDecisionKeepsTheSimulatorsSize) {
+  start();
+  click(app->frmKovrel(), "Button2");
+  std::string longText = "Venda interestadual com ST - CFOP 6403 - contribuinte substituto";
+  while (longText.size() < 250) longText += " - observa\xE7\xE3o";
+  longText.resize(250);
+  auto& decisions = app->frmKovrel().core().regras().cdsDecisoes();
+  for (decisions.first(); !decisions.eof(); decisions.next()) {
+    decisions.edit();
+    decisions.fieldByName("Descricao").setString(longText);
+    decisions.post();
+  }
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) {
+              QApplication::processEvents();
+              const QSize size = sim.size();
+              child<QLineEdit>(sim, "Edit1").setText("1001");
+              click(sim, "brAbrirOS");
+              click(sim, "btCalcula");
+              DbGrid& items = grid(sim, "grItens");
+              items.setCurrentIndex(items.model().index(1, 0));
+              emit items.cellClicked(1, 0);
+              // The label's layout asks its way up to the window one posted request at a time.
+              for (int i = 0; i < 5; ++i) QApplication::processEvents();
+              auto& label = child<QLabel>(sim, "lbDecisao");
+              EXPECT_EQ(label.text(), platform::ui::fromWindows1252(longText));
+              EXPECT_EQ(label.toolTip(), label.text());
+              EXPECT_EQ(sim.size(), size);
+              EXPECT_LT(label.geometry().right(),
+                        child<QPushButton>(sim, "btSalvarTabelas").geometry().left());
+            });
+}
+
 // The interactive start with a settings file that cannot be read: the error box, then the editors,
 // usable; what needs the database fails where it is asked for, in the box.
 TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
