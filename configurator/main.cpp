@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,15 @@ bool displayAvailable() {
   return reached;
 }
 
+// stderr carries kestrum's own messages to the host that started it (a box's text without a display,
+// a run log that could not be written). Qt's diagnostics about the environment (no XDG_RUNTIME_DIR,
+// fonts, display extensions) say nothing about the run and would read as its failures there, so they
+// are kept off it; only a fatal one, after which Qt ends the process, still goes out.
+QtMessageHandler qtHandler = nullptr;
+void keepQtDiagnosticsOffStderr(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && qtHandler != nullptr) qtHandler(type, context, message);
+}
+
 // One line on stderr, in the terminal's encoding: what cannot be shown without a screen.
 void sayNoScreenFor(const std::string& what) {
   const std::string message = platform::text::ForTerminal("kestrum: nenhuma tela dispon\xEDvel para " + what +
@@ -97,6 +107,7 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);

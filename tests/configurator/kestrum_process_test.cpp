@@ -195,6 +195,8 @@ TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
       EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.exitCode, 0) << r.err;
+      // Nothing but the program's own messages reaches stderr, which the host reads.
+      EXPECT_EQ(r.err, "");
     }
     EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
   }
