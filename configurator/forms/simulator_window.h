@@ -12,12 +12,12 @@
 
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QVBoxLayout;
 
 namespace platform::ui {
 class DbGrid;
 class ElidedLabel;
+class PageControl;
 }  // namespace platform::ui
 
 namespace configurator::forms {
@@ -58,8 +58,8 @@ class SimulatorWindow : public QDialog {
   // services simulators work on an editor whose window is never shown).
   WindowPrompts prompts_{*this};
   Layouts layouts_;
-  QTabWidget* upper_ = nullptr;
-  QTabWidget* lower_ = nullptr;
+  platform::ui::PageControl* upper_ = nullptr;
+  platform::ui::PageControl* lower_ = nullptr;
   QLineEdit* Edit1 = nullptr;
   QPushButton* brAbrirOS = nullptr;
   QPushButton* btCalcula = nullptr;
