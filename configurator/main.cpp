@@ -7,9 +7,11 @@
 // a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
 // viewer waiting for a person is closed.
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,8 +38,9 @@ enum ExitStatus {
 };
 
 // A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
-// the process when it cannot reach the display it is given, so a local display whose socket is gone
-// counts as none.
+// the process when it cannot reach the display it is given, so it is asked only once a connection
+// to that display has been made here: a display whose socket is gone, a host that does not answer
+// and a server that refuses the connection all count as none.
 bool displayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr) {
@@ -54,19 +57,25 @@ bool displayAvailable() {
   }
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return false;
-  const std::string name(display);
-  const std::size_t colon = name.rfind(':');
-  if (colon == std::string::npos) return false;
-  const std::string host = name.substr(0, colon);
-  if (!host.empty() && host != "unix") return true;  // a remote display cannot be checked here
-  const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
-  return std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
+  xcb_connection_t* connection = xcb_connect(display, nullptr);
+  const bool reached = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return reached;
+}
+
+// stderr carries kestrum's own messages to the host that started it (a box's text without a display,
+// a run log that could not be written). Qt's diagnostics about the environment (no XDG_RUNTIME_DIR,
+// fonts, display extensions) say nothing about the run and would read as its failures there, so they
+// are kept off it; only a fatal one, after which Qt ends the process, still goes out.
+QtMessageHandler qtHandler = nullptr;
+void keepQtDiagnosticsOffStderr(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && qtHandler != nullptr) qtHandler(type, context, message);
 }
 
 // One line on stderr, in the terminal's encoding: what cannot be shown without a screen.
 void sayNoScreenFor(const std::string& what) {
-  const std::string message = platform::text::ForTerminal(
-      "kestrum: nenhuma tela dispon\xEDvel para " + what + " (DISPLAY ausente ou inacess\xEDvel)\n");
+  const std::string message = platform::text::ForTerminal("kestrum: nenhuma tela dispon\xEDvel para " + what +
+                                                          " (DISPLAY ausente ou inacess\xEDvel)\n");
   std::fputs(message.c_str(), stderr);
 }
 
@@ -98,6 +107,7 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/product_editor.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/text_codec.h"
 #include "support/grid_layout_file.h"
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "configurator/forms/editor_host.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/error_box.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/text_codec.h"
 #include "support/grid_sort.h"
 
@@ -78,9 +78,8 @@ RuleEditorWindow::RuleEditorWindow(EditorHost& host, RuleKind kind) : host_(host
   buttons_ = new QHBoxLayout;
   buttons_->setSpacing(4);
   layout->addLayout(buttons_);
-  PageControl1 = new QTabWidget(this);
+  PageControl1 = new platform::ui::PageControl(platform::ui::PageControl::Style::FlatButtons, this);
   PageControl1->setObjectName("PageControl1");
-  PageControl1->setDocumentMode(true);  // flat tabs
   layout->addWidget(PageControl1, 1);
 }
 

@@ -16,11 +16,11 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace platform::ui {
 class DbGrid;
 class DbMemo;
+class PageControl;
 }  // namespace platform::ui
 
 namespace configurator::forms {
@@ -75,7 +75,7 @@ class RuleEditorWindow : public QWidget {
   WindowPrompts prompts_{*this};  // outlives the core, which holds it
   std::unique_ptr<EditorCore> core_;
   QHBoxLayout* buttons_ = nullptr;
-  QTabWidget* PageControl1 = nullptr;
+  platform::ui::PageControl* PageControl1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* Button6 = nullptr;

@@ -7,6 +7,7 @@
 
 #include "configurator/forms/form_texts.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/error_box.h"
 #include "platform/ui/gui_application.h"
 #include "platform/ui/text_codec.h"
@@ -18,8 +19,9 @@ using platform::ui::fromWindows1252;
 
 namespace {
 
-QLabel* bigLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+// The 13-pixel font of the labels at the top.
+template <class Label>
+Label* big(Label* label) {
   QFont font = label->font();
   font.setPixelSize(13);
   label->setFont(font);
@@ -41,10 +43,10 @@ TfrmVeRegra::TfrmVeRegra(int kind, platform::db::Connection& dbxDB, const std::s
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   auto* top = new QHBoxLayout;
-  top->addWidget(bigLabel(fromWindows1252(texts::kRegraUtilizada), this));
-  lblRegra = bigLabel(QString(), this);
+  top->addWidget(big(new QLabel(fromWindows1252(texts::kRegraUtilizada), this)));
+  // A long rule shows what fits; the window keeps its size.
+  lblRegra = big(new platform::ui::ElidedLabel(this));
   lblRegra->setObjectName("lblRegra");
-  lblRegra->setTextInteractionFlags(Qt::TextSelectableByMouse);
   top->addWidget(lblRegra, 1);
   Button1 = new QPushButton(fromWindows1252(texts::kSalvarTabelas), this);
   Button1->setObjectName("Button1");
@@ -72,7 +74,7 @@ TfrmVeRegra::~TfrmVeRegra() {
 }
 
 void TfrmVeRegra::setRegra(const std::string& regra) {
-  lblRegra->setText(fromWindows1252(regra));
+  lblRegra->setFullText(fromWindows1252(regra));
 }
 
 void TfrmVeRegra::showEvent(QShowEvent* event) {

@@ -8,12 +8,12 @@
 
 #include "configurator/rules/rule_viewer.h"
 
-class QLabel;
 class QPushButton;
 
 namespace platform::ui {
 class DbGrid;
-}
+class ElidedLabel;
+}  // namespace platform::ui
 
 namespace configurator::forms {
 
@@ -43,7 +43,7 @@ class TfrmVeRegra : public QDialog {
  private:
   RuleViewer viewer_;
   bool shown_ = false;
-  QLabel* lblRegra = nullptr;
+  platform::ui::ElidedLabel* lblRegra = nullptr;
   QPushButton* Button1 = nullptr;
   platform::ui::DbGrid* DBGrid1 = nullptr;
   platform::ui::DbGrid* DBGrid2 = nullptr;

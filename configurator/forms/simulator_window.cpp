@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
 
@@ -14,8 +13,10 @@
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/rule_editor_window.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/error_box.h"
 #include "platform/ui/gui_application.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/text_codec.h"
 #include "support/grid_layout_file.h"
 #include "support/grid_sort.h"
@@ -40,9 +41,8 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   auto* split = new QSplitter(Qt::Vertical, this);
   layout->addWidget(split);
 
-  upper_ = new QTabWidget(split);
+  upper_ = new platform::ui::PageControl(platform::ui::PageControl::Style::FlatButtons, split);
   upper_->setObjectName("PageControl1");
-  upper_->setDocumentMode(true);
   auto* venda = new QWidget;
   auto* column = new QVBoxLayout(venda);
   column->setContentsMargins(2, 2, 2, 2);
@@ -59,7 +59,7 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   row->addWidget(btCalcula);
   row->addSpacing(12);
   row->addWidget(new QLabel(fromWindows1252(texts::kDecisao), venda));
-  lbDecisao = new QLabel(venda);
+  lbDecisao = new platform::ui::ElidedLabel(venda);
   lbDecisao->setObjectName("lbDecisao");
   row->addWidget(lbDecisao, 1);
   btSalvarTabelas = button("btSalvarTabelas", texts::kSalvarTabelas, &SimulatorWindow::btSalvarTabelasClick);
@@ -73,7 +73,7 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   column->addWidget(grItens, 3);
   upper_->addTab(venda, fromWindows1252(texts::kTabVenda));
 
-  lower_ = new QTabWidget(split);
+  lower_ = new platform::ui::PageControl(platform::ui::PageControl::Style::Buttons, split);
   lower_->setObjectName("PageControl2");
   auto* expressoes = new QWidget;
   auto* lowerColumn = new QVBoxLayout(expressoes);
@@ -151,7 +151,7 @@ void SimulatorWindow::grItensCellClick() {
   // or past their last row.
   for (decisions.first(); !decisions.eof(); decisions.next()) {
     if (items->fieldByName("CODCALC").asInteger() == decisions.fieldByName("CodCalc").asInteger()) {
-      lbDecisao->setText(fromWindows1252(decisions.fieldByName("Descricao").asString()));
+      lbDecisao->setFullText(fromWindows1252(decisions.fieldByName("Descricao").asString()));
       return;
     }
   }

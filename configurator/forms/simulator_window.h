@@ -10,15 +10,15 @@
 
 #include "configurator/forms/window_prompts.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QVBoxLayout;
 
 namespace platform::ui {
 class DbGrid;
-}
+class ElidedLabel;
+class PageControl;
+}  // namespace platform::ui
 
 namespace configurator::forms {
 
@@ -58,13 +58,13 @@ class SimulatorWindow : public QDialog {
   // services simulators work on an editor whose window is never shown).
   WindowPrompts prompts_{*this};
   Layouts layouts_;
-  QTabWidget* upper_ = nullptr;
-  QTabWidget* lower_ = nullptr;
+  platform::ui::PageControl* upper_ = nullptr;
+  platform::ui::PageControl* lower_ = nullptr;
   QLineEdit* Edit1 = nullptr;
   QPushButton* brAbrirOS = nullptr;
   QPushButton* btCalcula = nullptr;
   QPushButton* btSalvarTabelas = nullptr;
-  QLabel* lbDecisao = nullptr;
+  platform::ui::ElidedLabel* lbDecisao = nullptr;
   platform::ui::DbGrid* grMestre = nullptr;
   platform::ui::DbGrid* grItens = nullptr;
   platform::ui::DbGrid* grExpressoes = nullptr;

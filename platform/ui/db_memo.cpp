@@ -1,5 +1,8 @@
 #include "platform/ui/db_memo.h"
 
+#include <QTextDocument>
+#include <algorithm>
+
 #include "platform/ui/error_box.h"
 #include "platform/ui/text_codec.h"
 
@@ -7,11 +10,43 @@ namespace platform::ui {
 
 using dataset::ClientDataSet;
 
-std::string lineBreakOf(const std::string& bytes) {
-  if (bytes.find("\r\n") != std::string::npos) return "\r\n";
-  if (bytes.find('\n') != std::string::npos) return "\n";
-  return "\r\n";
+namespace {
+
+// The bytes of the character shown at `at`: a line break (CR LF, or a lone LF or CR) is one.
+std::size_t characterLength(const std::string& bytes, std::size_t at) {
+  return bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1;
 }
+
+// Where the `count`th character shown begins in the bytes.
+std::size_t byteOffset(const std::string& bytes, qsizetype count) {
+  std::size_t at = 0;
+  for (qsizetype i = 0; i < count && at < bytes.size(); ++i) at += characterLength(bytes, at);
+  return at;
+}
+
+// The text as the memo shows it, each line break one '\n'. Windows-1252 gives one character per byte.
+QString shownText(const std::string& bytes) {
+  const QString decoded = fromWindows1252(bytes);
+  QString shown;
+  shown.reserve(decoded.size());
+  for (std::size_t at = 0; at < bytes.size(); at += characterLength(bytes, at))
+    shown += bytes[at] == '\r' || bytes[at] == '\n' ? QChar(u'\n') : decoded[static_cast<qsizetype>(at)];
+  return shown;
+}
+
+// What the person typed, as bytes: the platform's CR LF for each line break.
+std::string typedBytes(const QString& text) {
+  std::string out;
+  for (char c : toWindows1252(text)) {
+    if (c == '\n')
+      out += "\r\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 QString memoTextForQt(const std::string& bytes) {
   QString text = fromWindows1252(bytes);
@@ -19,25 +54,10 @@ QString memoTextForQt(const std::string& bytes) {
   return text;
 }
 
-std::string memoTextFromQt(const QString& text, const std::string& lineBreak) {
-  QString plain = text;
-  plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  const std::string bytes = toWindows1252(plain);
-  if (lineBreak == "\n") return bytes;
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  for (char c : bytes) {
-    if (c == '\n')
-      out += lineBreak;
-    else
-      out += c;
-  }
-  return out;
-}
-
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int) { changedFrom_ = std::min(changedFrom_, position); });
   connect(this, &QPlainTextEdit::textChanged, this, [this] { typed(); });
 }
 
@@ -68,6 +88,13 @@ void DbMemo::bind(ClientDataSet* dataSet, std::string fieldName) {
   load();
 }
 
+QString DbMemo::shownNow() const {
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
+
 void DbMemo::load() {
   std::string bytes;
   bool usable = false;
@@ -77,30 +104,45 @@ void DbMemo::load() {
       usable = true;
     }
   }
-  lineBreak_ = lineBreakOf(bytes);
-  const QString text = memoTextForQt(bytes);
+  bytes_ = std::move(bytes);
+  shown_ = shownText(bytes_);
   setReadOnly(!usable);
-  if (text == toPlainText()) return;
-  loading_ = true;
-  setPlainText(text);
-  loading_ = false;
+  if (shown_ != shownNow()) {
+    loading_ = true;
+    setPlainText(shown_);
+    loading_ = false;
+  }
+  changedFrom_ = INT_MAX;
 }
 
 void DbMemo::typed() {
   if (loading_ || dataSet_ == nullptr) return;
+  const QString now = shownNow();
+  // The change lies between what stayed at the start and what stayed at the end; the bytes around
+  // it are kept as they were.
+  const qsizetype limit = std::min(shown_.size(), now.size());
+  qsizetype head = 0;
+  while (head < limit && head < changedFrom_ && shown_[head] == now[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < limit - head && shown_[shown_.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  changedFrom_ = INT_MAX;
+  const std::string bytes = bytes_.substr(0, byteOffset(bytes_, head)) +
+                            typedBytes(now.mid(head, now.size() - tail - head)) +
+                            bytes_.substr(byteOffset(bytes_, shown_.size() - tail));
+  shown_ = now;
+  if (bytes == bytes_) return;
   writing_ = true;
   const bool ok = guarded([&] {
     dataset::Field& field = dataSet_->fieldByName(fieldName_);
     dataSet_->edit();
-    field.setString(fieldText());
+    field.setString(bytes);
   });
   writing_ = false;
   // What could not be written is not shown as if it had been.
-  if (!ok) load();
-}
-
-std::string DbMemo::fieldText() const {
-  return memoTextFromQt(document()->toRawText(), lineBreak_);
+  if (ok)
+    bytes_ = bytes;
+  else
+    load();
 }
 
 }  // namespace platform::ui

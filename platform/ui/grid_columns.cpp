@@ -51,8 +51,9 @@ const std::vector<GridColumn>& GridColumns::columns() {
 }
 
 void GridColumns::setColumns(std::vector<GridColumn> columns) {
+  // No columns means none of the grid's own: it shows one column per field again, never a blank grid.
+  persistent_ = !columns.empty();
   columns_ = std::move(columns);
-  persistent_ = true;
   changed();
 }
 

@@ -72,7 +72,7 @@ class GridColumns {
   int count();
   GridColumn& at(int index);
   const std::vector<GridColumn>& columns();
-  // Replaces the columns (they become persistent).
+  // Replaces the columns (they become persistent); an empty list makes the grid follow the fields.
   void setColumns(std::vector<GridColumn> columns);
   void setTitleColor(int index, std::int32_t color);
   // Records a width the grid already shows; listeners are not told.

@@ -30,6 +30,11 @@ class KestrumProcess : public ::testing::Test {
   ProcessResult run(const std::vector<std::string>& arguments) {
     return runKestrum(folder.path(), arguments);
   }
+  // The same on the display named (a value for DISPLAY).
+  ProcessResult runOn(const std::string& display, const std::vector<std::string>& arguments) {
+    auto child = startKestrum(folder.path(), arguments, {}, display);
+    return outputOf(folder.path(), child->waitFor(std::chrono::minutes(5)).value_or(-1));
+  }
 
   // One value read after the run (the child has let the database go by then).
   std::string value(const std::string& sql) {
@@ -123,17 +128,21 @@ TEST_F(KestrumProcess, TagsNeedTheirOpeningText) {
   EXPECT_EQ(value("select valorprodutos from expedicao where codexp = 7"), "3580");
 }
 
-// Without a tag (none at all, or tags in lower case) kestrum is the rule editor; with no screen it
-// says so in one line, in the terminal's own encoding, and does nothing else.
+// Without a tag (none at all, or tags in lower case) kestrum is the rule editor; with no screen, or
+// one that cannot be reached, it says so in one line, in the terminal's own encoding, and does
+// nothing else.
 TEST_F(KestrumProcess, WithoutATagAndWithoutAScreenTheEditorsSaySo) {
-  for (const auto& arguments : {std::vector<std::string>{"<os>1001</os>"}, std::vector<std::string>{}}) {
-    const ProcessResult r = run(arguments);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              "kestrum: nenhuma tela dispon\xC3\xADvel para os editores de regras (DISPLAY ausente ou "
-              "inacess\xC3\xADvel)\n");
-    EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
+  for (const std::string display : {"", "127.0.0.1:77"}) {
+    for (const auto& arguments : {std::vector<std::string>{"<os>1001</os>"}, std::vector<std::string>{}}) {
+      SCOPED_TRACE("DISPLAY=" + display);
+      const ProcessResult r = runOn(display, arguments);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.err,
+                "kestrum: nenhuma tela dispon\xC3\xADvel para os editores de regras (DISPLAY ausente ou "
+                "inacess\xC3\xADvel)\n");
+      EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
+      EXPECT_FALSE(std::filesystem::exists(folder.path() + "regrasNF"));
+    }
   }
 }
 
@@ -159,7 +168,8 @@ TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "closed by SIGTERM" : "closed by its close button");
     XvfbDisplay display;
-    auto kestrum = startKestrum(folder.path(), {"<VOS>1011</VOS><OS>1001</OS>", "<VNUM>8</VNUM>"}, {}, display.name());
+    auto kestrum =
+        startKestrum(folder.path(), {"<VOS>1011</VOS><OS>1001</OS>", "<VNUM>8</VNUM>"}, {}, display.name());
     ASSERT_TRUE(display.waitForWindow(title, std::chrono::seconds(120)));
     // Shown, and waiting for the person.
     EXPECT_FALSE(kestrum->waitFor(std::chrono::milliseconds(300)).has_value());
@@ -185,17 +195,22 @@ TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
       EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(r.exitCode, 0) << r.err;
+      // Nothing but the program's own messages reaches stderr, which the host reads.
+      EXPECT_EQ(r.err, "");
     }
     EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
   }
 }
 
-// Without a screen a viewer tag says so in one line and the program fails, after the batch tags of
-// the same argument have run; nothing waits for a window nobody sees.
+// Without a screen (or with one that cannot be reached) a viewer tag says so in one line and the
+// program fails, after the batch tags of the same argument have run; nothing waits for a window
+// nobody sees.
 TEST_F(KestrumProcess, ViewerTagWithoutAScreenSaysSoAfterTheBatchTags) {
-  for (const char* viewer : {"<VOS>1001</VOS>", "<VEXP>7</VEXP>"}) {
-    SCOPED_TRACE(viewer);
-    const ProcessResult r = run({std::string(viewer) + "<OS>1001</OS>", "<VNUM>1</VNUM>"});
+  for (const auto& [viewer, display] : {std::pair<std::string, std::string>{"<VOS>1001</VOS>", ""},
+                                        {"<VEXP>7</VEXP>", ""},
+                                        {"<VOS>1001</VOS>", "127.0.0.1:77"}}) {
+    SCOPED_TRACE(viewer + " DISPLAY=" + display);
+    const ProcessResult r = runOn(display, {viewer + "<OS>1001</OS>", "<VNUM>1</VNUM>"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               "kestrum: nenhuma tela dispon\xC3\xADvel para o visualizador de regras (DISPLAY ausente ou "
@@ -314,8 +329,9 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
     const char* formula;
     bool onScreen;  // with a display: the stop is told on stderr too, no box waits for a click
   };
-  for (const Case& c : {Case{SIGTERM, "0; while true do ;", false}, Case{SIGINT, "0; repeat until false", false},
-                        Case{SIGTERM, "0; while true do ;", true}}) {
+  for (const Case& c :
+       {Case{SIGTERM, "0; while true do ;", false}, Case{SIGINT, "0; repeat until false", false},
+        Case{SIGTERM, "0; while true do ;", true}}) {
     SCOPED_TRACE(std::string(c.formula) + (c.onScreen ? " on a screen" : ""));
     std::optional<XvfbDisplay> display;
     if (c.onScreen) display.emplace();

@@ -288,6 +288,23 @@ TEST_F(GridFixture, DamagedOrMissingFilesChangeNothing) {
   EXPECT_EQ(grid.at(0).caption(), "Cod");
 }
 
+// An empty column collection is the platform's "no columns of its own": whether the original program
+// wrote it or a grid bound to nothing was saved, it loads as one column per field, never as a blank grid.
+TEST_F(GridFixture, AnEmptyLayoutLoadsAsOneColumnPerField) {
+  GridColumns unbound;
+  saveColumnLayout(unbound, folder.path() + "saved");
+  write("written", layout({}));
+  for (const char* name : {"saved", "written"}) {
+    SCOPED_TRACE(name);
+    grid.setColumns({col("Code", "Cod")});
+    CarregaColunasGrid(grid, folder.path() + name);
+    EXPECT_FALSE(grid.persistent());
+    ASSERT_EQ(grid.count(), 3);
+    EXPECT_EQ(grid.at(0).caption(), "Code");
+    EXPECT_EQ(grid.at(2).caption(), "Text");
+  }
+}
+
 TEST_F(GridFixture, ABareNameIsLookedUpInTheCurrentDirectory) {
   write("GridColsBare", layout({columnItem("Name", "Here", ident("clWindowText"), 30)}));
   const auto previous = std::filesystem::current_path();

@@ -23,7 +23,9 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::string& display) {
   const std::string program = folder + "kestrum";
   if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
-  std::vector<std::string> hidden{"KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG"};
+  // A host's batch job: no session, so no runtime folder either.
+  std::vector<std::string> hidden{
+      "KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LC_ALL", "LC_CTYPE", "LANG"};
   // On a display of its own it draws there, not offscreen.
   if (!display.empty()) hidden.push_back("QT_QPA_PLATFORM");
   hidden.push_back("LSAN_OPTIONS");

@@ -22,7 +22,8 @@ struct ProcessResult {
 };
 
 // Copies the built kestrum into the folder and runs it there with the arguments, without a display,
-// without the password key in the environment, and with a UTF-8 locale, as a person's terminal here.
+// without the password key and a session's runtime folder in the environment, and with a UTF-8
+// locale, as a person's terminal here.
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
 
 // The same, started without waiting. `wrapper` goes before the program (for example a command that

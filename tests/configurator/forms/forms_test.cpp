@@ -576,6 +576,77 @@ TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   app.reset();  // the open services editor and simulator go with it
 }
 
+// "Salvar Tabelas" at once, before an order is opened, saves grids bound to nothing: an empty column
+// list. The next simulators still show the order with one column per field, and an item's decision.
+TEST_F(Forms, LayoutsSavedBeforeAnOrderIsOpenedLeaveTheNextSimulatorsTheirColumns) {
+  start();
+  std::filesystem::create_directories(folder.path() + "Dados/Cols");
+  click(app->frmKovrel(), "Button2");
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) { click(sim, "btSalvarTabelas"); });
+  {
+    TfrmSimuCalcServ first(*app);
+    click(first, "btSalvarTabelas");
+  }
+  EXPECT_EQ(filesIn(folder.path() + "Dados/Cols").size(), 7u);
+
+  TfrmSimulaCalc product(*app, app->frmKovrel());
+  TfrmSimuCalcServ services(*app);
+  for (QWidget* sim : {static_cast<QWidget*>(&product), static_cast<QWidget*>(&services)}) {
+    SCOPED_TRACE(sim->windowTitle().toStdString());
+    child<QLineEdit>(*sim, "Edit1").setText("1001");
+    click(*sim, "brAbrirOS");
+    for (const char* name : {"grMestre", "grItens"}) {
+      DbGrid& g = grid(*sim, name);
+      EXPECT_FALSE(g.columns().persistent()) << name;
+      EXPECT_EQ(static_cast<std::size_t>(g.model().columnCount()), g.dataSet()->fieldDefs().size()) << name;
+      EXPECT_GT(g.model().rowCount(), 0) << name;
+    }
+    EXPECT_EQ(cell(grid(*sim, "grMestre"), 0, "OS"), "1001");
+  }
+  click(product, "btCalcula");
+  DbGrid& items = grid(product, "grItens");
+  items.setCurrentIndex(items.model().index(0, 0));
+  emit items.cellClicked(0, 0);
+  EXPECT_FALSE(child<QLabel>(product, "lbDecisao").text().isEmpty());
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A decision's description as long as its column allows (250 characters) leaves the simulator its
+// size after an item click: the label shows what fits, the whole text in its tool tip.
+TEST_F(Forms, ALongDecisionKeepsTheSimulatorsSize) {
+  start();
+  click(app->frmKovrel(), "Button2");
+  std::string longText = "Venda interestadual com ST - CFOP 6403 - contribuinte substituto";
+  while (longText.size() < 250) longText += " - observa\xE7\xE3o";
+  longText.resize(250);
+  auto& decisions = app->frmKovrel().core().regras().cdsDecisoes();
+  for (decisions.first(); !decisions.eof(); decisions.next()) {
+    decisions.edit();
+    decisions.fieldByName("Descricao").setString(longText);
+    decisions.post();
+  }
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) {
+              QApplication::processEvents();
+              const QSize size = sim.size();
+              child<QLineEdit>(sim, "Edit1").setText("1001");
+              click(sim, "brAbrirOS");
+              click(sim, "btCalcula");
+              DbGrid& items = grid(sim, "grItens");
+              items.setCurrentIndex(items.model().index(1, 0));
+              emit items.cellClicked(1, 0);
+              // The label's layout asks its way up to the window one posted request at a time.
+              for (int i = 0; i < 5; ++i) QApplication::processEvents();
+              auto& label = child<QLabel>(sim, "lbDecisao");
+              EXPECT_EQ(label.text(), platform::ui::fromWindows1252(longText));
+              EXPECT_EQ(label.toolTip(), label.text());
+              EXPECT_EQ(sim.size(), size);
+              EXPECT_LT(label.geometry().right(),
+                        child<QPushButton>(sim, "btSalvarTabelas").geometry().left());
+            });
+}
+
 // The interactive start with a settings file that cannot be read: the error box, then the editors,
 // usable; what needs the database fails where it is asked for, in the box.
 TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {

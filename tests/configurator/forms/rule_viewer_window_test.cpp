@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "platform/ui/db_grid.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/text_codec.h"
 #include "support/grid_sort.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
@@ -133,6 +135,22 @@ TEST_F(ViewerWindow, LabelAndListsOfOtherOrders) {
   EXPECT_EQ(grid(*notASale, "DBGrid1").model().rowCount(), 0);
   EXPECT_EQ(grid(*notASale, "DBGrid2").model().rowCount(), 0);
   EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A rule as long as a description can be (250 characters) leaves the window its size: the label
+// shows what fits, the whole rule in its tool tip.
+TEST_F(ViewerWindow, ALongRuleKeepsTheWindowsSize) {
+  std::string longRule = kAnalgesico;
+  while (longRule.size() < 250) longRule += " Venda interestadual com ST";
+  longRule.resize(250);
+  storeDecisions(db, {{10, kNotebook, "I.codpro = 1"}, {20, longRule, "I.codpro = 2"}});
+  auto w = show(1011, "8");
+  QApplication::processEvents();
+  EXPECT_EQ(w->size(), QSize(873, 337));
+  auto* lblRegra = w->findChild<QLabel*>("lblRegra");
+  EXPECT_EQ(lblRegra->text(), platform::ui::fromWindows1252("20-" + longRule));
+  EXPECT_EQ(lblRegra->toolTip(), lblRegra->text());
+  EXPECT_LT(lblRegra->geometry().right(), w->findChild<QPushButton*>("Button1")->geometry().left());
 }
 
 // A title click does not sort: the rows stay where they are and no title is marked.

@@ -245,30 +245,70 @@ TEST_F(GridTest, MemoKeepsTheBytesOfATextItDoesNotChange) {
   EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("só LF\nfim"));
   EXPECT_EQ(ds.state(), ClientDataSet::State::Browse);
 
-  // Typing writes through the field with the line breaks the text used.
+  // Typing writes through the field.
   memo.moveCursor(QTextCursor::End);
-  memo.insertPlainText("\nmais");
+  memo.insertPlainText("!");
   EXPECT_EQ(ds.state(), ClientDataSet::State::Edit);
-  EXPECT_EQ(ds.field(3).asString(), "s\xF3 LF\nfim\nmais");
-  ds.post();
-
-  ds.first();
-  memo.moveCursor(QTextCursor::End);
-  memo.insertPlainText("\n3");
-  ds.post();
-  ds.first();
-  EXPECT_EQ(ds.field(3).asString(), "linha 1\r\nlinha 2\r\n3");
-
-  // An empty text gets the platform's CR LF.
-  ds.setRecNo(2);
-  memo.insertPlainText("a\nb");
-  EXPECT_EQ(ds.field(3).asString(), "a\r\nb");
+  EXPECT_EQ(ds.field(3).asString(), "s\xF3 LF\nfim!");
   ds.cancel();
-  EXPECT_EQ(memo.toPlainText(), QString());
+  EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("só LF\nfim"));
 
   // Unbound or closed: nothing to edit.
   ds.close();
   EXPECT_TRUE(memo.isReadOnly());
+}
+
+// Keys typed into a memo, as a person types them: what the person did not change keeps its bytes,
+// whatever line breaks the text had; a line break the person types is CR LF.
+TEST_F(GridTest, MemoEditsChangeOnlyWhatWasTyped) {
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  };
+  struct Case {
+    const char* what;
+    const char* before;
+    int cursor;        // where the cursor is put (characters shown; -1: the end)
+    int selectTo;      // with the cursor, the end of a selection (-1: none)
+    const char* text;  // typed first
+    std::vector<Key> keys;
+    const char* after;
+  };
+  const char* const lines = "linha1\r\nlinha2\nlinha3\r\n";
+  const Case cases[] = {
+      {"a letter at the end", lines, -1, -1, "X", {}, "linha1\r\nlinha2\nlinha3\r\nX"},
+      {"Enter before a lone LF", lines, 13, -1, "", {{Qt::Key_Return}}, "linha1\r\nlinha2\r\n\nlinha3\r\n"},
+      {"Enter after a lone LF", lines, 14, -1, "", {{Qt::Key_Return}}, "linha1\r\nlinha2\n\r\nlinha3\r\n"},
+      {"Backspace at a lone LF", lines, 14, -1, "", {{Qt::Key_Backspace}}, "linha1\r\nlinha2linha3\r\n"},
+      {"Delete of a CR LF", "a\r\nb\nc", 1, -1, "", {{Qt::Key_Delete}}, "ab\nc"},
+      {"a selection over line breaks replaced", "a\nb\r\nc\rd", 1, 6, "Z", {}, "aZd"},
+      {"a lone CR kept", "a\rb", -1, -1, "X", {}, "a\rbX"},
+      {"an empty text gets CR LF", "", 0, -1, "a", {{Qt::Key_Return}, {Qt::Key_B}}, "a\r\nb"},
+      {"accents typed and kept", "p\xE3o\nc\xE9u", -1, -1, "\xC3\xA1", {}, "p\xE3o\nc\xE9u\xE1"},
+      {"undo gives the bytes back", "x\ny", -1, -1, "Z", {{Qt::Key_Z, Qt::ControlModifier}}, "x\ny"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ds.setRecNo(2);
+    ds.edit();
+    ds.field(3).setString(c.before);
+    ds.post();
+    DbMemo memo;
+    memo.bind(&ds, "Texto");
+    memo.show();
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(c.cursor < 0 ? memo.document()->characterCount() - 1 : c.cursor);
+    if (c.selectTo >= 0) cursor.setPosition(c.selectTo, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    // Each character as a key of its own (keyClicks knows no accented letters).
+    for (const QChar ch : QString::fromUtf8(c.text))
+      QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    for (const Key& k : c.keys) QTest::keyClick(&memo, k.key, k.modifiers);
+    EXPECT_EQ(ds.field(3).asString(), c.after);
+    EXPECT_EQ(memo.fieldText(), c.after);
+    ds.post();
+  }
 }
 
 }  // namespace
