@@ -14,6 +14,7 @@ TScriptForm::TScriptForm(TScriptFm& maker) : TScriptComponent(kClassInfo), maker
 // event properties point at them until they are bound.
 TScriptForm::~TScriptForm() {
   event_handlers_.clear();
+  components_by_name_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -22,25 +23,28 @@ bool TScriptForm::FreeByScript() {
 }
 
 const void* TScriptForm::AddHandlerName(std::string_view name) {
-  handler_names_.push_back(std::make_unique<std::string>(name));
-  return handler_names_.back().get();
+  auto copy = std::make_unique<std::string>(name);
+  const void* code = copy.get();
+  handler_names_.emplace(code, std::move(copy));
+  return code;
 }
 
 const std::string* TScriptForm::HandlerNameOf(const void* code) const {
-  for (const auto& n : handler_names_)
-    if (n.get() == code) return n.get();
-  return nullptr;
+  const auto found = handler_names_.find(code);
+  return found != handler_names_.end() ? found->second.get() : nullptr;
 }
 
 TScriptComponent& TScriptForm::AddComponent(std::unique_ptr<TScriptComponent> component) {
   components_.push_back(std::move(component));
-  return *components_.back();
+  TScriptComponent& added = *components_.back();
+  // The first of a name is the one found.
+  if (!added.Name.empty()) components_by_name_.emplace(IdentifierKey(added.Name), &added);
+  return added;
 }
 
 TScriptComponent* TScriptForm::FindComponent(std::string_view name) const {
-  for (const auto& c : components_)
-    if (!c->Name.empty() && SameIdentifier(c->Name, name)) return c.get();
-  return nullptr;
+  const auto found = components_by_name_.find(IdentifierKey(name));
+  return found != components_by_name_.end() ? found->second : nullptr;
 }
 
 void TScriptForm::KeepEventHandler(ScriptObject* handler) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "interpreter/script_component.h"
@@ -44,6 +45,7 @@ class TScriptForm : public TScriptComponent {
 
   // The components the form owns, in the order they were read.
   const std::vector<std::unique_ptr<TScriptComponent>>& Components() const { return components_; }
+  // Takes a component, named already (its name does not change afterwards).
   TScriptComponent& AddComponent(std::unique_ptr<TScriptComponent> component);
   // The component it owns under that name (any case), or null.
   TScriptComponent* FindComponent(std::string_view name) const;
@@ -53,8 +55,11 @@ class TScriptForm : public TScriptComponent {
 
  private:
   TScriptFm& maker_;
-  std::vector<std::unique_ptr<std::string>> handler_names_;
+  // By the address that stands for the handler: a form file may hold tens of thousands of events.
+  std::unordered_map<const void*, std::unique_ptr<std::string>> handler_names_;
   std::vector<std::unique_ptr<TScriptComponent>> components_;
+  // The named components by IdentifierKey, so that reading a large form file does not search it.
+  std::unordered_map<std::string, TScriptComponent*> components_by_name_;
   std::vector<std::unique_ptr<ScriptObject>> event_handlers_;
 };
 
