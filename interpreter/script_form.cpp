@@ -1,5 +1,8 @@
 #include "interpreter/script_form.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "interpreter/same_identifier.h"
 #include "interpreter/script_fm.h"
 
@@ -45,6 +48,28 @@ TScriptComponent& TScriptForm::AddComponent(std::unique_ptr<TScriptComponent> co
 TScriptComponent* TScriptForm::FindComponent(std::string_view name) const {
   const auto found = components_by_name_.find(IdentifierKey(name));
   return found != components_by_name_.end() ? found->second : nullptr;
+}
+
+bool TScriptForm::FreeComponent(TScriptComponent& component) {
+  const auto at = std::find_if(components_.begin(), components_.end(),
+                               [&](const auto& c) { return c.get() == &component; });
+  if (at == components_.end()) return false;
+  // The controls placed in it go with it. They were read after it, so one pass finds them all.
+  std::unordered_set<const TScriptComponent*> going{&component};
+  for (auto it = std::next(at); it != components_.end(); ++it)
+    if (going.contains((*it)->Parent)) going.insert(it->get());
+  // Taken out of the form before they go, so that their destruction finds it consistent.
+  std::vector<std::unique_ptr<TScriptComponent>> kept;
+  std::vector<std::unique_ptr<TScriptComponent>> gone;
+  for (auto& c : components_) (going.contains(c.get()) ? gone : kept).push_back(std::move(c));
+  components_ = std::move(kept);
+  for (const auto& c : gone) {
+    const auto named = components_by_name_.find(IdentifierKey(c->Name));
+    if (named != components_by_name_.end() && named->second == c.get()) components_by_name_.erase(named);
+  }
+  // Innermost and newest first, as the form's own end frees them.
+  while (!gone.empty()) gone.pop_back();
+  return true;
 }
 
 void TScriptForm::KeepEventHandler(ScriptObject* handler) {

@@ -2,7 +2,8 @@
 // TScriptForm: the window of a class a script unit declares. It is made (not yet loaded) when a
 // script names the class, and loaded by "Create": its layout and controls from the unit's form file,
 // its fields as copies of the class's variables, its event properties bound to script functions.
-// The interpreter that made it owns it; "Free" and the interpreter's end free it.
+// The interpreter that made it owns it; "Free" and the interpreter's end free it. A control that a
+// script frees leaves its form, with the controls placed in it.
 
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ class TScriptForm : public TScriptComponent {
   TScriptComponent& AddComponent(std::unique_ptr<TScriptComponent> component);
   // The component it owns under that name (any case), or null.
   TScriptComponent* FindComponent(std::string_view name) const;
+  // Frees a component it owns, and the controls placed in it; false when it owns none such.
+  bool FreeComponent(TScriptComponent& component);
 
   // Keeps the instance behind a bound event handler for the form's life.
   void KeepEventHandler(ScriptObject* handler);
