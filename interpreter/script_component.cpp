@@ -30,6 +30,11 @@ TScriptComponent::~TScriptComponent() {
   view_.reset();
 }
 
+bool TScriptComponent::FreeByScript() {
+  TScriptForm* form = FormOf(Owner);
+  return form != nullptr && form->FreeComponent(*this);
+}
+
 const PropertyValue* TScriptComponent::Stored(std::string_view name) const {
   for (const auto& [n, v] : values_)
     if (SameIdentifier(n, name)) return &v;

@@ -39,6 +39,8 @@ class TScriptComponent : public ScriptObject {
   ~TScriptComponent() override;
 
   const ScriptClassInfo* ClassInfo() const override { return class_; }
+  // A control is freed by the form that owns it.
+  bool FreeByScript() override;
 
   std::string Name;
   // The control it sits in: the form, or a panel; null for a form.

@@ -1,5 +1,8 @@
 #include "interpreter/script_form.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "interpreter/same_identifier.h"
 #include "interpreter/script_fm.h"
 
@@ -14,6 +17,7 @@ TScriptForm::TScriptForm(TScriptFm& maker) : TScriptComponent(kClassInfo), maker
 // event properties point at them until they are bound.
 TScriptForm::~TScriptForm() {
   event_handlers_.clear();
+  components_by_name_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -22,25 +26,50 @@ bool TScriptForm::FreeByScript() {
 }
 
 const void* TScriptForm::AddHandlerName(std::string_view name) {
-  handler_names_.push_back(std::make_unique<std::string>(name));
-  return handler_names_.back().get();
+  auto copy = std::make_unique<std::string>(name);
+  const void* code = copy.get();
+  handler_names_.emplace(code, std::move(copy));
+  return code;
 }
 
 const std::string* TScriptForm::HandlerNameOf(const void* code) const {
-  for (const auto& n : handler_names_)
-    if (n.get() == code) return n.get();
-  return nullptr;
+  const auto found = handler_names_.find(code);
+  return found != handler_names_.end() ? found->second.get() : nullptr;
 }
 
 TScriptComponent& TScriptForm::AddComponent(std::unique_ptr<TScriptComponent> component) {
   components_.push_back(std::move(component));
-  return *components_.back();
+  TScriptComponent& added = *components_.back();
+  // The first of a name is the one found.
+  if (!added.Name.empty()) components_by_name_.emplace(IdentifierKey(added.Name), &added);
+  return added;
 }
 
 TScriptComponent* TScriptForm::FindComponent(std::string_view name) const {
-  for (const auto& c : components_)
-    if (!c->Name.empty() && SameIdentifier(c->Name, name)) return c.get();
-  return nullptr;
+  const auto found = components_by_name_.find(IdentifierKey(name));
+  return found != components_by_name_.end() ? found->second : nullptr;
+}
+
+bool TScriptForm::FreeComponent(TScriptComponent& component) {
+  const auto at = std::find_if(components_.begin(), components_.end(),
+                               [&](const auto& c) { return c.get() == &component; });
+  if (at == components_.end()) return false;
+  // The controls placed in it go with it. They were read after it, so one pass finds them all.
+  std::unordered_set<const TScriptComponent*> going{&component};
+  for (auto it = std::next(at); it != components_.end(); ++it)
+    if (going.contains((*it)->Parent)) going.insert(it->get());
+  // Taken out of the form before they go, so that their destruction finds it consistent.
+  std::vector<std::unique_ptr<TScriptComponent>> kept;
+  std::vector<std::unique_ptr<TScriptComponent>> gone;
+  for (auto& c : components_) (going.contains(c.get()) ? gone : kept).push_back(std::move(c));
+  components_ = std::move(kept);
+  for (const auto& c : gone) {
+    const auto named = components_by_name_.find(IdentifierKey(c->Name));
+    if (named != components_by_name_.end() && named->second == c.get()) components_by_name_.erase(named);
+  }
+  // Innermost and newest first, as the form's own end frees them.
+  while (!gone.empty()) gone.pop_back();
+  return true;
 }
 
 void TScriptForm::KeepEventHandler(ScriptObject* handler) {

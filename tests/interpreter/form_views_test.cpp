@@ -1,5 +1,6 @@
 // Script forms on screen (offscreen): the widgets follow the form's controls, and what the user does
-// reaches the script: a click and typing run the bound handlers, a handler may free its own form.
+// reaches the script: a click and typing run the bound handlers, a handler may free its own form or
+// the panel that holds its button.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,10 @@ const char* const kUnit =
     "procedure TPedido.FecharClick(Sender: variant);\r\n"
     "begin\r\n"
     "  Self.Free;\r\n"
+    "end;\r\n"
+    "procedure TPedido.LimparClick(Sender: variant);\r\n"
+    "begin\r\n"
+    "  Botoes.Free;\r\n"
     "end;\r\n"
     "procedure TPedido.FalhaClick(Sender: variant);\r\n"
     "begin\r\n"
@@ -107,6 +112,11 @@ const char* const kForm =
     "      Left = 200\r\n"
     "      Top = 8\r\n"
     "      OnClick = FalhaClick\r\n"
+    "    end\r\n"
+    "    object Limpar: TButton\r\n"
+    "      Left = 250\r\n"
+    "      Top = 8\r\n"
+    "      OnClick = LimparClick\r\n"
     "    end\r\n"
     "  end\r\n"
     "end\r\n";
@@ -224,6 +234,26 @@ TEST_F(FormViews, AHandlerErrorIsShownAndAHandlerMayFreeItsForm) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(fechar.isNull());
+}
+
+TEST_F(FormViews, AHandlerMayFreeThePanelThatHoldsItsButton) {
+  QPointer<QWidget> panel = Widget<QWidget>("Botoes");
+  QPointer<QPushButton> ok = Widget<QPushButton>("Ok");
+  QPointer<QPushButton> limpar = Widget<QPushButton>("Limpar");
+  QTest::mouseClick(limpar, Qt::LeftButton);
+  EXPECT_EQ(Form().FindComponent("Botoes"), nullptr);
+  EXPECT_EQ(Form().FindComponent("Ok"), nullptr);
+  EXPECT_EQ(Form().Components().size(), 3u);
+  // Hidden at once, deleted once control is back in the event loop; the window stays.
+  ASSERT_FALSE(panel.isNull());
+  EXPECT_FALSE(panel->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(panel.isNull());
+  EXPECT_TRUE(ok.isNull());
+  EXPECT_TRUE(limpar.isNull());
+  EXPECT_TRUE(forms::WidgetOf(Form())->isVisible());
+  QTest::keyClicks(Widget<QLineEdit>("Nome"), "x");
+  EXPECT_EQ(Widget<QLabel>("Total")->text(), "caixax");
 }
 
 TEST_F(FormViews, TheWindowsGoWithTheirInterpreter) {

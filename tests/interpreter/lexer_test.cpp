@@ -257,15 +257,28 @@ TEST(Lexer, OperatorPriorities) {
 }
 
 TEST(Lexer, SameIdentifierIgnoresCaseButNotLength) {
-  EXPECT_TRUE(SameIdentifier("Result", "RESULT"));
-  EXPECT_TRUE(SameIdentifier("", ""));
-  EXPECT_FALSE(SameIdentifier("Result", "Results"));
-  EXPECT_FALSE(SameIdentifier("a_1", "a_2"));
-  EXPECT_FALSE(SameIdentifier("[", "{"));  // 0x5B and 0x7B differ by the case bit but are no letters
-  EXPECT_TRUE(SameIdentifier("a\xE7\xE3o", "A\xC7\xC3O"));  // Windows-1252 accented letters
-  EXPECT_FALSE(SameIdentifier("\xF7", "\xD7"));
-  EXPECT_TRUE(SameIdentifier("ab" + kNul + "c", "AB" + kNul + "d"));  // compared up to the NUL
-  EXPECT_FALSE(SameIdentifier("ab" + kNul + "c", "abxc"));
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Result", "RESULT", true},
+      {"", "", true},
+      {"Result", "Results", false},
+      {"a_1", "a_2", false},
+      {"[", "{", false},                   // 0x5B and 0x7B differ by the case bit but are no letters
+      {"a\xE7\xE3o", "A\xC7\xC3O", true},  // Windows-1252 accented letters
+      {"\xF7", "\xD7", false},
+      {"\xFF", "\x9F", true},
+      {"ab" + kNul + "c", "AB" + kNul + "d", true},  // compared up to the NUL
+      {"ab" + kNul + "c", "abxc", false},
+      {"ab" + kNul, "ab" + kNul + kNul, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameIdentifier(c.a, c.b), c.same) << c.a << " " << c.b;
+    // Hashed lookups find a name by its key: the keys agree exactly when the names do.
+    EXPECT_EQ(IdentifierKey(c.a) == IdentifierKey(c.b), c.same) << c.a << " " << c.b;
+  }
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ const char* const kUnit =
     "begin\r\n"
     "  BODY\r\n"
     "end;\r\n"
+    "procedure TForm1.DropClick(Sender: variant);\r\n"
+    "begin\r\n"
+    "  Sender.Free;\r\n"
+    "  Clicks := Clicks + 10;\r\n"
+    "end;\r\n"
     "end.";
 
 const char* const kForm =
@@ -307,6 +312,52 @@ TEST_F(Forms, FreeAndTheEndOfTheInterpreterFreeForms) {
     kept = fm.ResultValue;
   }
   EXPECT_EQ(ObjectOfValue(kept), nullptr);
+}
+
+// The names of the components a form still owns, in their order.
+std::string ComponentNames(const TScriptForm& form) {
+  std::string names;
+  for (const auto& c : form.Components()) names += (names.empty() ? "" : " ") + c->Name;
+  return names;
+}
+
+TEST_F(Forms, AFreedControlLeavesItsFormAndEveryLaterUseIsAnError) {
+  const char* const freed = "Record, object or class type required";
+  struct Case {
+    const char* body;
+    const char* outcome;
+    const char* left;  // the form's components afterwards
+  };
+  const Case cases[] = {
+      {"F := TForm1.Create(nil); Result := F.Label1.Free", "Null", "Panel1 Button1 Close1"},
+      {"F := TForm1.Create(nil); F.Label1.Free; Result := F.Caption", "String Pedido criado",
+       "Panel1 Button1 Close1"},
+      // Its name is no longer the form's.
+      {"F := TForm1.Create(nil); F.Label1.Free; Result := F.Label1", "Undeclared Identifier 'Label1'",
+       "Panel1 Button1 Close1"},
+      {"F := TForm1.Create(nil); G := F.Label1; G.Free; Result := G.Caption", freed, "Panel1 Button1 Close1"},
+      {"F := TForm1.Create(nil); G := F.Label1; F.Label1.Free; G.Caption := 'x'", freed,
+       "Panel1 Button1 Close1"},
+      {"F := TForm1.Create(nil); G := F.Label1; G.Free; G.Free", freed, "Panel1 Button1 Close1"},
+      // A panel takes the controls placed in it along.
+      {"F := TForm1.Create(nil); G := F.Button1; F.Panel1.Free; Result := G.Caption", freed, "Label1"},
+      {"F := TForm1.Create(nil); F.Button1.Free; Result := F.Panel1.Caption", "String ",
+       "Label1 Panel1 Close1"},
+  };
+  for (const Case& c : cases) {
+    const std::string outcome = Run(c.body);
+    EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.body << ": " << outcome;
+    EXPECT_EQ(ComponentNames(OnlyForm()), c.left) << c.body;
+  }
+
+  // A handler that frees the control that fired: the handler ends without it.
+  Run("F := TForm1.Create(nil); F.Button1.OnClick := DropClick");
+  OnlyForm().FindComponent("Button1")->Fire("OnClick");
+  EXPECT_EQ(ComponentNames(OnlyForm()), "Label1 Panel1 Close1");
+  Variant clicks;
+  TScriptArgs args;
+  ASSERT_TRUE(fm_.GetIdentifierValue("Clicks", clicks, args));
+  EXPECT_EQ(clicks.RawInteger(), 10);
 }
 
 }  // namespace
