@@ -16,65 +16,38 @@
 // Loops are bounded through OnStatement, so a script that runs forever, or that doubles a string
 // until the memory is gone, ends in a budget exception.
 
-#include <malloc.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <typeinfo>
-#include <vector>
 
+#include "fuzz/fuzz_common.h"
+#include "fuzz/script_guard.h"
 #include "interpreter/automation.h"
-#include "interpreter/convert_error.h"
 #include "interpreter/form_events.h"
-#include "interpreter/form_reader.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/script_adapter.h"
-#include "interpreter/script_error.h"
 #include "interpreter/script_fm.h"
 #include "interpreter/script_parser.h"
 #include "platform/variant/conversion.h"
-#include "platform/variant/errors.h"
-#include "support/component_stream.h"
 #include "tools/pasrun/value_text.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRUM_FUZZ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRUM_FUZZ_ASAN 1
-#endif
-#endif
-#ifdef KESTRUM_FUZZ_ASAN
-// The sanitizer runtime's count of heap bytes in use (gcc ships no header that declares it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using fuzz::Finding;
+using fuzz::Guarded;
 using interpreter::TScriptFm;
 
-// Statements (and ";" of blocks) one text may run, and the memory in use at a statement, before
-// the text is stopped.
+// Statements (and ";" of blocks) one text may run before it is stopped.
 constexpr long kStatementBudget = 20000;
-constexpr std::size_t kMemoryBudget = std::size_t{64} << 20;
-
-class StatementBudgetExceeded : public std::runtime_error {
- public:
-  StatementBudgetExceeded() : std::runtime_error("statement budget exceeded") {}
-};
 
 // Unit files in the scratch folder, so that "uses" of a plain name finds a file.
 const std::map<std::string, std::string>& ScratchFiles() {
@@ -93,12 +66,6 @@ const std::map<std::string, std::string>& ScratchFiles() {
 
 fs::path g_scratch;
 
-[[noreturn]] void Finding(const std::string& what) {
-  std::fprintf(stderr, "FINDING: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
 void CheckScratchUnchanged() {
   std::size_t count = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(g_scratch)) {
@@ -113,38 +80,6 @@ void CheckScratchUnchanged() {
   if (fs::current_path() != g_scratch) Finding("the current folder changed");
 }
 
-// Runs `step`; an exception the interpreter may let out is fine, any other is a finding.
-template <typename Step>
-bool Guarded(const char* what, Step step) {
-  try {
-    step();
-    return true;
-  } catch (const interpreter::EScriptError&) {
-  } catch (const platform::variant::Error&) {
-  } catch (const interpreter::ConvertError&) {
-  } catch (const interpreter::EOleError&) {
-  } catch (const interpreter::EReadError&) {
-  } catch (const support::stream::StreamError&) {
-  } catch (const StatementBudgetExceeded&) {
-  } catch (const std::exception& e) {
-    Finding(std::string(what) + ": uncaught " + typeid(e).name() + ": " + e.what());
-  } catch (...) {
-    Finding(std::string(what) + ": uncaught exception of no std::exception class");
-  }
-  return false;
-}
-
-// The memory the process holds on its heap: the sanitizer's count where it runs, the C library's
-// otherwise (the replay in the plain build).
-std::size_t AllocatedBytes() {
-#ifdef KESTRUM_FUZZ_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
-
 const char kFormFile[] =
     "object Form1: TForm1\r\n  Caption = 'Form'\r\n  OnCreate = FormCreate\r\n"
     "  object Button1: TButton\r\n    Caption = 'OK'\r\n    OnClick = Button1Click\r\n  end\r\nend\r\n";
@@ -156,10 +91,7 @@ void Prepare(TScriptFm& fm) {
     stream = std::make_unique<std::istringstream>(kFormFile);
     done = true;
   };
-  auto steps = std::make_shared<long>(0);
-  fm.OnStatement = [steps](interpreter::TScriptProgram&) {
-    if (++*steps > kStatementBudget || AllocatedBytes() > kMemoryBudget) throw StatementBudgetExceeded();
-  };
+  fuzz::LimitStatements(fm, kStatementBudget);
 }
 
 // A loop whose body holds no statement ("repeat until False") never reaches OnStatement; such
@@ -227,44 +159,14 @@ void RunFormula(const std::string& text) {
   Guarded("result as text", [&] { (void)platform::variant::ToString(fm.ResultValue); });
 }
 
-// The fuzzer reads its corpus and writes its findings after the change into the scratch folder:
-// paths given on the command line are made absolute first.
-void MakePathArgumentsAbsolute(int argc, char** argv) {
-  static std::vector<std::string> kept;
-  kept.reserve(static_cast<std::size_t>(argc));
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    std::string made;
-    if (!arg.empty() && arg[0] != '-') {
-      made = fs::absolute(arg).string();
-    } else {
-      for (const char* flag : {"-dict=", "-artifact_prefix=", "-exact_artifact_path="}) {
-        const std::string prefix(flag);
-        if (arg.rfind(prefix, 0) == 0 && arg.size() > prefix.size())
-          made = prefix + fs::absolute(arg.substr(prefix.size())).string();
-      }
-    }
-    if (made.empty()) continue;
-    kept.push_back(made);
-    argv[i] = kept.back().data();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  MakePathArgumentsAbsolute(*argc, *argv);
-  std::string name = (fs::temp_directory_path() / "interpreter-fuzz-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) Finding("no scratch folder");
-  g_scratch = fs::absolute(name);
+  fuzz::MakePathArgumentsAbsolute(*argc, *argv);
+  g_scratch = fuzz::MakeScratchFolder("interpreter-fuzz");
   for (const auto& [file, content] : ScratchFiles())
     std::ofstream(g_scratch / file, std::ios::binary) << content;
   fs::current_path(g_scratch);
-  // Remove the scratch folder when the fuzzer ends normally.
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(g_scratch, ignored);
-  });
   interpreter::AllowedLibraries().Clear();
   interpreter::AutomationClasses().Clear();
   interpreter::RegisterNotifyEvent(*interpreter::GlobalAdapter());
