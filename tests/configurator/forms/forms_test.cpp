@@ -511,6 +511,31 @@ TEST_F(Forms, SortingTheDecisionsChangesTheCalculation) {
                   .startsWith("unit Unit1; \nfunction Decide"));
 }
 
+// Loading the rules again while the grids show a sort: no box, and each grid's current row is its
+// dataset's, in both editors.
+TEST_F(Forms, ReloadingSortedRulesShowsNoBox) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows()[0]}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    editor->show();
+    click(*editor, "Button2");
+    emit grid(*editor, "DBGrid3").titleClicked(1);       // Descricao
+    emit grid(*editor, "grTotais").titleClicked(1);      // Nome
+    emit grid(*editor, "grExpressoes").titleClicked(4);  // Campo
+    boxes.clear();
+    click(*editor, "Button2");
+    click(*editor, "Button2");
+    for (const platform::ui::MessageBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+    for (const char* name : {"DBGrid3", "grTotais", "grExpressoes"}) {
+      DbGrid& g = grid(*editor, name);
+      EXPECT_GT(g.model().rowCount(), 1) << name;
+      EXPECT_EQ(g.currentIndex().row(), g.dataSet()->currentViewRow()) << name;
+    }
+    editor->hide();
+  }
+}
+
 // The cores' boxes belong to the window the person works in: a decision that fails while a simulator
 // calculates is the simulator's, the export question the editor's, also after a calculation.
 TEST_F(Forms, BoxesBelongToTheWindowThatAsks) {
