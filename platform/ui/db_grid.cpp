@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -28,6 +29,9 @@ class DbGrid::CellDelegate : public QStyledItemDelegate {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor != nullptr) {
       editor->installEventFilter(grid_);
+      // The first key typed puts the row in edit, as the platform's grid does.
+      if (auto* line = qobject_cast<QLineEdit*>(editor))
+        connect(line, &QLineEdit::textEdited, grid_, [grid = grid_] { grid->editRow(); });
       editor_ = editor;
       index_ = index;
       refused_.reset();
@@ -327,6 +331,10 @@ void DbGrid::insertRow() {
 
 void DbGrid::appendRow() {
   if (commitEditor()) guarded([this] { model_->dataSet()->append(); });
+}
+
+void DbGrid::editRow() {
+  guarded([this] { model_->dataSet()->edit(); });
 }
 
 void DbGrid::cancelRow() {

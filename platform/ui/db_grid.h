@@ -85,6 +85,7 @@ class DbGrid : public QTableView {
   void insertRow();
   void appendRow();
   void deleteRow();
+  void editRow();
   void cancelRow();
 
   std::unique_ptr<GridColumns> ownColumns_;

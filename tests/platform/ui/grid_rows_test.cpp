@@ -79,7 +79,7 @@ class GridRows : public ::testing::Test {
   }
 
   // A step of a person at the grid: a key ("Ins", "Down", "Up", "Esc", "Enter", "^Del"), a click on
-  // a row ("click N") in the current column, or a text typed.
+  // a row ("click2") in the current column, or a text typed.
   void step(const std::string& what) {
     static const std::vector<std::pair<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>>> keys = {
         {"Ins", {Qt::Key_Insert, Qt::NoModifier}},   {"Down", {Qt::Key_Down, Qt::NoModifier}},
@@ -92,8 +92,8 @@ class GridRows : public ::testing::Test {
         return;
       }
     }
-    if (what.rfind("click ", 0) == 0) {
-      const int row = std::stoi(what.substr(6));
+    if (what.rfind("click", 0) == 0) {
+      const int row = std::stoi(what.substr(5));
       const QRect cell =
           grid->visualRect(grid->model().index(row, std::max(0, grid->currentIndex().column())));
       QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -136,303 +136,116 @@ class GridRows : public ::testing::Test {
   MessageRecorder boxes;
 };
 
+enum class Start { Empty, Filled, Indexed };  // Filled: C, A, B; Indexed: A, B, C
+
+// Steps are separated by blanks (see step()); the box answers are Y and N in turn; the rows are the
+// Nome of each row the grid shows, separated by commas (a new row shows an empty one).
 struct KeyCase {
   const char* name;
-  bool filled;
-  bool indexed;
+  Start start;
   int startRow;
-  const char* startColumn;  // "Code" or "Nome"
-  std::vector<std::string> steps;
-  std::vector<Answer> answers;
+  int startColumn;  // kNome or kCode
+  const char* steps;
+  const char* answers;
   // After the steps:
-  std::vector<std::string> rows;  // Nome of each row as the grid shows them
+  const char* rows;
   int current;
   State state;
   int boxes;
-  std::optional<std::string> editorText = std::nullopt;  // the cell editor still open with this text
+  const char* editorText = nullptr;  // the cell editor still open with this text
 };
+
+constexpr auto E = Start::Empty;
+constexpr auto F = Start::Filled;
+constexpr auto I = Start::Indexed;
+constexpr int kNome = 0;
+constexpr int kCode = 1;
 
 const std::vector<KeyCase> kKeyCases = {
     // Insert: a new row before the current one, in the order shown, indicator on it.
-    {"insert", true, false, 1, "Nome", {"Ins"}, {}, {"C", "", "A", "B"}, 1, State::Insert, 0},
-    {"insert indexed", true, true, 1, "Nome", {"Ins"}, {}, {"A", "", "B", "C"}, 1, State::Insert, 0},
-    {"insert into empty", false, false, -1, "Nome", {"Ins"}, {}, {""}, 0, State::Insert, 0},
-    {"insert twice keeps one new row",
-     true,
-     false,
-     1,
-     "Nome",
-     {"Ins", "Ins"},
-     {},
-     {"C", "", "A", "B"},
-     1,
-     State::Insert,
-     0},
-    {"insert, type, leave upwards: posted where it was",
-     true,
-     false,
-     1,
-     "Nome",
-     {"Ins", "Z", "Up"},
-     {},
-     {"C", "Z", "A", "B"},
-     0,
-     State::Browse,
-     0},
-    {"insert, type, leave upwards: posted in the index's place",
-     true,
-     true,
-     1,
-     "Nome",
-     {"Ins", "Z", "Up"},
-     {},
-     {"A", "B", "C", "Z"},
-     0,
-     State::Browse,
-     0},
-    // Down on the last row appends, not again on an untouched new row.
-    {"down on the last row", true, false, 2, "Nome", {"Down"}, {}, {"C", "A", "B", ""}, 3, State::Insert, 0},
-    {"down on the last row indexed",
-     true,
-     true,
-     2,
-     "Nome",
-     {"Down"},
-     {},
-     {"A", "B", "C", ""},
-     3,
-     State::Insert,
-     0},
-    {"down twice appends once",
-     true,
-     false,
-     2,
-     "Nome",
-     {"Down", "Down"},
-     {},
-     {"C", "A", "B", ""},
-     3,
-     State::Insert,
-     0},
-    {"down on a typed new row posts it and appends",
-     true,
-     true,
-     2,
-     "Nome",
-     {"Down", "0", "Down"},
-     {},
-     {"0", "A", "B", "C", ""},
-     4,
-     State::Insert,
-     0},
-    {"down elsewhere only moves", true, false, 0, "Nome", {"Down"}, {}, {"C", "A", "B"}, 1, State::Browse, 0},
-    {"down on an empty grid starts a row", false, true, -1, "Nome", {"Down"}, {}, {""}, 0, State::Insert, 0},
-    {"up on an untouched appended row cancels it",
-     true,
-     false,
-     2,
-     "Nome",
-     {"Down", "Up"},
-     {},
-     {"C", "A", "B"},
-     2,
-     State::Browse,
-     0},
+    {"insert", F, 1, kNome, "Ins", "", "C,,A,B", 1, State::Insert, 0},
+    {"insert indexed", I, 1, kNome, "Ins", "", "A,,B,C", 1, State::Insert, 0},
+    {"insert into empty", E, -1, kNome, "Ins", "", "", 0, State::Insert, 0},
+    {"insert twice keeps one new row", F, 1, kNome, "Ins Ins", "", "C,,A,B", 1, State::Insert, 0},
+    {"insert, type, up: posted where it was", F, 1, kNome, "Ins Z Up", "", "C,Z,A,B", 0, State::Browse, 0},
+    {"insert, type, up: posted in the index's place", I, 1, kNome, "Ins Z Up", "", "A,B,C,Z", 0,
+     State::Browse, 0},
+    // Down on the last row appends, not again on an untouched new row; Up drops that row.
+    {"down on the last row", F, 2, kNome, "Down", "", "C,A,B,", 3, State::Insert, 0},
+    {"down on the last row indexed", I, 2, kNome, "Down", "", "A,B,C,", 3, State::Insert, 0},
+    {"down twice appends once", F, 2, kNome, "Down Down", "", "C,A,B,", 3, State::Insert, 0},
+    {"down on a typed new row posts it and appends", I, 2, kNome, "Down 0 Down", "", "0,A,B,C,", 4,
+     State::Insert, 0},
+    {"down elsewhere only moves", F, 0, kNome, "Down", "", "C,A,B", 1, State::Browse, 0},
+    {"down on an empty grid starts a row", E, -1, kNome, "Down", "", "", 0, State::Insert, 0},
+    {"up on an untouched appended row drops it", F, 2, kNome, "Down Up", "", "C,A,B", 2, State::Browse, 0},
     // Ctrl+Delete asks, then deletes the current row; the next row becomes current.
-    {"delete", true, false, 1, "Nome", {"^Del"}, {Answer::Yes}, {"C", "B"}, 1, State::Browse, 1},
-    {"delete indexed", true, true, 1, "Nome", {"^Del"}, {Answer::Yes}, {"A", "C"}, 1, State::Browse, 1},
-    {"delete the last row", true, false, 2, "Nome", {"^Del"}, {Answer::Yes}, {"C", "A"}, 1, State::Browse, 1},
-    {"delete answered no",
-     true,
-     true,
-     1,
-     "Nome",
-     {"^Del"},
-     {Answer::No},
-     {"A", "B", "C"},
-     1,
-     State::Browse,
-     1},
-    {"delete a new row",
-     true,
-     false,
-     1,
-     "Nome",
-     {"Ins", "^Del"},
-     {Answer::Yes},
-     {"C", "A", "B"},
-     1,
-     State::Browse,
-     1},
-    {"delete on an empty grid", false, false, -1, "Nome", {"^Del"}, {}, {}, -1, State::Browse, 0},
-    {"delete while typing",
-     true,
-     false,
-     1,
-     "Nome",
-     {"X", "^Del"},
-     {Answer::Yes},
-     {"C", "B"},
-     1,
-     State::Browse,
-     1},
+    {"delete", F, 1, kNome, "^Del", "Y", "C,B", 1, State::Browse, 1},
+    {"delete indexed", I, 1, kNome, "^Del", "Y", "A,C", 1, State::Browse, 1},
+    {"delete the last row", F, 2, kNome, "^Del", "Y", "C,A", 1, State::Browse, 1},
+    {"delete answered no", I, 1, kNome, "^Del", "N", "A,B,C", 1, State::Browse, 1},
+    {"delete a new row", F, 1, kNome, "Ins ^Del", "Y", "C,A,B", 1, State::Browse, 1},
+    {"delete on an empty grid", E, -1, kNome, "^Del", "", "-", -1, State::Browse, 0},
+    {"delete while typing", F, 1, kNome, "X ^Del", "Y", "C,B", 1, State::Browse, 1},
     // Esc cancels the pending row; a second Esc does nothing.
-    {"esc on a new row", true, false, 1, "Nome", {"Ins", "Esc"}, {}, {"C", "A", "B"}, 1, State::Browse, 0},
-    {"esc on a new row indexed, twice",
-     true,
-     true,
-     1,
-     "Nome",
-     {"Ins", "Esc", "Esc"},
-     {},
-     {"A", "B", "C"},
-     1,
-     State::Browse,
-     0},
-    {"esc on an edited row",
-     true,
-     true,
-     0,
-     "Nome",
-     {"X", "Enter", "Esc"},
-     {},
-     {"A", "B", "C"},
-     0,
-     State::Browse,
-     0},
-    {"esc while typing drops the text",
-     true,
-     false,
-     1,
-     "Nome",
-     {"X", "Esc"},
-     {},
-     {"C", "A", "B"},
-     1,
-     State::Browse,
-     0},
-    {"esc on an empty grid", false, false, -1, "Nome", {"Esc", "Esc"}, {}, {}, -1, State::Browse, 0},
-    {"esc on a new row of an empty grid",
-     false,
-     false,
-     -1,
-     "Nome",
-     {"Ins", "Esc"},
-     {},
-     {},
-     -1,
-     State::Browse,
-     0},
-    // Typing starts a row in an empty grid; leaving a row posts it.
-    {"typing into an empty grid", false, false, -1, "Nome", {"N", "Enter"}, {}, {"N"}, 0, State::Insert, 0},
-    {"typing into an empty grid, then down",
-     false,
-     false,
-     -1,
-     "Nome",
-     {"N", "Down"},
-     {},
-     {"N", ""},
-     1,
-     State::Insert,
-     0},
-    {"typing, then down posts",
-     true,
-     false,
-     1,
-     "Nome",
-     {"X", "Down"},
-     {},
-     {"C", "X", "B"},
-     2,
-     State::Browse,
-     0},
-    {"typing, then a click posts",
-     true,
-     false,
-     1,
-     "Nome",
-     {"X", "click 0"},
-     {},
-     {"C", "X", "B"},
-     0,
-     State::Browse,
-     0},
-    {"typing moves the row in the index",
-     true,
-     true,
-     0,
-     "Nome",
-     {"Z", "Down"},
-     {},
-     {"B", "C", "Z"},
-     0,
-     State::Browse,
-     0},
-    // A text the field cannot take: the error box, the row stays in edit with the text in the cell.
-    {"a text in an integer field of a new row",
-     true,
-     false,
-     1,
-     "Code",
-     {"Ins", "abc", "Down"},
-     {},
-     {"C", "", "A", "B"},
-     1,
-     State::Insert,
-     1,
-     "abc"},
-    {"a text in an integer field, then a click",
-     true,
-     true,
-     1,
-     "Code",
-     {"abc", "click 2"},
-     {},
-     {"A", "B", "C"},
-     1,
-     State::Edit,
-     1,
-     "abc"},
-    {"a text in an integer field, then esc twice",
-     true,
-     false,
-     1,
-     "Code",
-     {"Ins", "abc", "Down", "Esc", "Esc"},
-     {},
-     {"C", "A", "B"},
-     1,
-     State::Browse,
-     1},
+    {"esc on a new row", F, 1, kNome, "Ins Esc", "", "C,A,B", 1, State::Browse, 0},
+    {"esc on a new row indexed, twice", I, 1, kNome, "Ins Esc Esc", "", "A,B,C", 1, State::Browse, 0},
+    {"esc on an edited row", I, 0, kNome, "X Enter Esc", "", "A,B,C", 0, State::Browse, 0},
+    {"esc while typing drops the text", F, 1, kNome, "X Esc", "", "C,A,B", 1, State::Edit, 0},
+    {"esc while typing, twice", F, 1, kNome, "X Esc Esc", "", "C,A,B", 1, State::Browse, 0},
+    {"esc on an empty grid", E, -1, kNome, "Esc Esc", "", "-", -1, State::Browse, 0},
+    {"esc on a new row of an empty grid", E, -1, kNome, "Ins Esc", "", "-", -1, State::Browse, 0},
+    // Typing puts the row in edit, or starts one in an empty grid; leaving a row posts it.
+    {"typing puts the row in edit", I, 2, kNome, "X", "", "A,B,C", 2, State::Edit, 0, "X"},
+    {"typing into an empty grid", E, -1, kNome, "N Enter", "", "N", 0, State::Insert, 0},
+    {"typing into an empty grid, then down", E, -1, kNome, "N Down", "", "N,", 1, State::Insert, 0},
+    {"typing, then down posts", F, 1, kNome, "X Down", "", "C,X,B", 2, State::Browse, 0},
+    {"typing, then a click posts", F, 1, kNome, "X click0", "", "C,X,B", 0, State::Browse, 0},
+    {"typing moves the row in the index", I, 0, kNome, "Z Down", "", "B,C,Z", 0, State::Browse, 0},
+    {"typing moves the row, then a click", I, 0, kNome, "Z click2", "", "B,C,Z", 1, State::Browse, 0},
+    // A text the integer field cannot take: the error box, the row stays in edit with the text in the cell.
+    {"a refused text in a new row", F, 1, kCode, "Ins abc Down", "", "C,,A,B", 1, State::Insert, 1, "abc"},
+    {"a refused text, then a click", I, 1, kCode, "abc click2", "", "A,B,C", 1, State::Edit, 1, "abc"},
+    {"a refused text, then esc twice", F, 1, kCode, "Ins abc Down Esc Esc", "", "C,A,B", 1, State::Browse, 1},
 };
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
 
 TEST_F(GridRows, KeysMakeDeleteAndCancelRows) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.name);
     ds.emptyDataSet();
-    ds.setIndexName(c.indexed ? "byNome" : "");
+    ds.setIndexName(c.start == Start::Indexed ? "byNome" : "");
     fill();
     ds.setRecNo(std::max(0, c.startRow) + 1);
     // The grid keeps its column when the dataset is emptied.
-    grid->setCurrentIndex(
-        grid->model().index(ds.currentViewRow(), std::string(c.startColumn) == "Code" ? 1 : 0));
-    if (!c.filled) ds.emptyDataSet();
+    grid->setCurrentIndex(grid->model().index(ds.currentViewRow(), c.startColumn));
+    if (c.start == Start::Empty) ds.emptyDataSet();
     grid->setFocus();
     boxes.clear();
-    for (Answer a : c.answers) boxes.queueAnswer(a);
+    for (const char* a = c.answers; *a != 0; ++a) boxes.queueAnswer(*a == 'Y' ? Answer::Yes : Answer::No);
 
-    for (const std::string& s : c.steps) step(s);
+    for (const std::string& s : split(c.steps, ' ')) step(s);
 
-    EXPECT_EQ(nomes(), c.rows);
-    EXPECT_EQ(ds.rowCount(), static_cast<int>(c.rows.size()));
+    // "-": no row; "": one new row.
+    const std::vector<std::string> rows =
+        std::string(c.rows) == "-" ? std::vector<std::string>{} : split(c.rows, ',');
+    EXPECT_EQ(nomes(), rows);
+    EXPECT_EQ(ds.rowCount(), static_cast<int>(rows.size()));
     EXPECT_EQ(ds.currentViewRow(), c.current);
     EXPECT_EQ(ds.state(), c.state);
     EXPECT_EQ(static_cast<int>(boxes.boxes().size()), c.boxes);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (c.editorText) {
+    if (c.editorText != nullptr) {
       ASSERT_NE(editor, nullptr) << "the cell editor stays open";
-      EXPECT_EQ(editor->text().toStdString(), *c.editorText);
+      EXPECT_EQ(editor->text().toStdString(), c.editorText);
     }
     expectInStep();
     // Leave nothing open for the next case.
@@ -568,7 +381,7 @@ TEST_F(GridRows, AClickAfterAMemoEditThatMovesTheRowLandsOnTheClickedRow) {
   memo->insertPlainText(" mudado");
   ds.field(1).setString("Z");
   grid->setCurrentIndex(grid->model().index(0, 0));
-  step("click 2");
+  step("click2");
   EXPECT_EQ(ds.field(1).asString(), "C");
   EXPECT_EQ(nomes(), (std::vector<std::string>{"B", "C", "Z"}));
   expectInStep();
