@@ -247,7 +247,11 @@ void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
   if (delegate_->refused() && !revert) return;
   // Esc in a cell where nothing was typed cancels the row, as Esc outside a cell does.
   const bool cancels = revert && !delegate_->changed();
+  // The grid takes the editor's focus, also while its window is not active (Qt hands it on only
+  // when the editor has the focus now; after a box, the window may not be active yet).
+  const bool hadFocus = window()->focusWidget() == editor;
   QTableView::closeEditor(editor, hint);
+  if (hadFocus) setFocus();
   if (cancels) cancelRow();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A display of its own for a test that runs a program with windows: an Xvfb server on a free display
-// number, and a window manager's close button for the windows that the program shows on it.
+// number, a window manager's close button for the windows that the program shows on it, and a
+// person's mouse and keyboard (xdotool, through the server).
 
 #include <chrono>
 #include <memory>
@@ -30,7 +31,17 @@ class XvfbDisplay {
   // The titles of the windows shown now, for a test's failure message.
   std::vector<std::string> shownTitles();
 
+  // A click at a point of the shown window with this title (from its top left corner). False when
+  // no such window is shown.
+  bool click(const std::string& title, int x, int y);
+  // Keys pressed in turn, as xdotool names them ("Insert", "Down", "ctrl+Delete", "alt+y").
+  void keys(const std::vector<std::string>& names);
+  // A text typed.
+  void type(const std::string& text);
+
  private:
+  void xdotool(std::vector<std::string> arguments);
+
   std::unique_ptr<ChildProcess> server_;
   std::string name_;
 };
