@@ -17,7 +17,7 @@
 //   Ctrl+Delete  asks "Delete record?", then deletes the current row
 //   Esc          in a cell being typed: drops what was typed (and the pending row when nothing was);
 //                otherwise cancels the pending edit or new row
-//   a text       in an empty grid: starts a new row with it
+//   a text       opens the cell with it and puts the row in edit; in an empty grid, in a new row
 // Leaving a row posts it. A text that the field cannot take is shown in the error box; the cell
 // keeps it and the row stays in edit.
 
