@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -387,6 +388,47 @@ TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   open[1]->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(app->openWindows().size(), 1u);
+}
+
+// A fresh services editor: the memo makes the first decision, the grid's keys the next one and
+// remove another; "Grava" stores what the grid shows.
+TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  QWidget& editor = *app->openWindows().at(0);
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  auto& memo = child<platform::ui::DbMemo>(editor, "DBMemo1");
+  auto type = [](const char* text) {
+    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+  };
+  memo.insertPlainText("1 = 1");
+  ASSERT_EQ(decisions.model().rowCount(), 1);
+  decisions.setFocus();
+  decisions.setCurrentIndex(decisions.model().index(0, 1));
+  type("Primeira");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // posted, and a new row after it
+  EXPECT_EQ(memo.toPlainText(), QString());
+  type("Segunda");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(memo.toPlainText(), q("1 = 1"));
+  QTest::keyClick(&decisions, Qt::Key_Insert);
+  type("Terceira");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();  // the cell is written once the key is handled
+  memo.insertPlainText("2 = 2");
+  QTest::keyClick(&decisions, Qt::Key_Down);  // onto "Primeira"
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
+  EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
+  click(editor, "Button1");
+  EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
+            (Rows{{"Terceira", "2 = 2"}, {"Segunda", ""}}));
+  editor.hide();
 }
 
 TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
