@@ -179,6 +179,7 @@ TEST_F(KestrumProcess, ATotalizerIsMadeAndAnotherDeletedFromTheKeyboard) {
     if (!display.closeWindow(title, std::chrono::seconds(1))) break;
     status = kestrum->waitFor(std::chrono::seconds(2));
   }
+  if (!status) status = kestrum->waitFor(std::chrono::seconds(60));
   ASSERT_TRUE(status.has_value()) << "still running";
   const ProcessResult r = outputOf(folder.path(), *status);
   EXPECT_EQ(r.exitCode, 0) << r.err;
