@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -120,6 +121,16 @@ XvfbDisplay::~XvfbDisplay() {
 bool XvfbDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
   Connection connection(name_);
   return connection.ok() && connection.find(title, timeout) != XCB_WINDOW_NONE;
+}
+
+bool XvfbDisplay::waitUntilClosed(const std::string& title, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::vector<std::string> titles = shownTitles();
+    if (std::find(titles.begin(), titles.end(), title) == titles.end()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 bool XvfbDisplay::closeWindow(const std::string& title, std::chrono::milliseconds timeout) {

@@ -25,6 +25,8 @@ class XvfbDisplay {
 
   // Waits until a window with this title is shown. False when none showed within the time.
   bool waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // Waits until no window with this title is shown. False when one still is after the time.
+  bool waitUntilClosed(const std::string& title, std::chrono::milliseconds timeout);
   // Waits until a window with this title is shown, then asks it to close as a window manager's close
   // button does. False when no such window showed within the time.
   bool closeWindow(const std::string& title, std::chrono::milliseconds timeout);
