@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -323,7 +322,6 @@ TEST_F(GridRows, ASortedGridStaysInStepThroughEveryChange) {
          ds.first();
          memo->moveCursor(QTextCursor::End);
          memo->insertPlainText("!");
-         ds.edit();
          ds.field(1).setString("Z");
          ds.next();
        }},
