@@ -145,6 +145,8 @@ class ClientDataSet {
   void remove();
   // Posts the pending edit, if any (a pending row in which nothing was set is dropped).
   void checkBrowseMode();
+  // A field of the pending row was set (a pending row that is not modified is dropped on leaving).
+  bool modified() const { return modified_; }
 
   // --- filter --------------------------------------------------------------------------------
   // Filter text of the form "<field> = <integer>". Both setters go to the first row.

@@ -95,15 +95,22 @@ void DataSetModel::remapColumns() {
 }
 
 void DataSetModel::resetAll() {
+  telling_ = true;
   beginResetModel();
   remapColumns();
   rows_ = dataSet_ != nullptr && dataSet_->active() ? dataSet_->rowCount() : 0;
   endResetModel();
+  telling_ = false;
   emit currentRowChanged(currentRow());
 }
 
 void DataSetModel::onNotice(const ClientDataSet::Notice& notice) {
   using Kind = ClientDataSet::Notice::Kind;
+  if (notice.kind == Kind::Reset) {
+    resetAll();
+    return;
+  }
+  telling_ = true;
   switch (notice.kind) {
     case Kind::RowsInserted:
       // The dataset has already changed: until the views are told, rows are read where they were.
@@ -123,14 +130,14 @@ void DataSetModel::onNotice(const ClientDataSet::Notice& notice) {
     case Kind::RowsChanged:
       emit dataChanged(index(notice.first, 0), index(notice.last, std::max(0, columnCount() - 1)));
       break;
-    case Kind::Reset:
-      resetAll();
-      return;
     case Kind::CurrentChanged:
     case Kind::StateChanged:
       if (rows_ > 0) emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
       break;
+    case Kind::Reset:
+      break;
   }
+  telling_ = false;
   emit currentRowChanged(currentRow());
 }
 
@@ -173,13 +180,17 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+bool DataSetModel::columnEditable(int column) const {
+  const int field = fieldOf(column);
+  if (readOnly_ || field < 0) return false;
+  const FieldKind kind = dataSet_->fieldDefs()[static_cast<std::size_t>(field)].kind;
+  return kind != FieldKind::Memo && kind != FieldKind::Blob;
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  const int field = fieldOf(index.column());
-  if (readOnly_ || field < 0) return flags;
-  const FieldKind kind = dataSet_->fieldDefs()[static_cast<std::size_t>(field)].kind;
-  if (kind != FieldKind::Memo && kind != FieldKind::Blob) flags |= Qt::ItemIsEditable;
+  if (columnEditable(index.column())) flags |= Qt::ItemIsEditable;
   return flags;
 }
 

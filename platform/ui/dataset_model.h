@@ -28,6 +28,12 @@ class DataSetModel : public QAbstractTableModel {
   int fieldOf(int column) const;
   // The view row of the dataset's cursor; -1 when there is none.
   int currentRow() const;
+  // True while the views are being told of a change the dataset made: what they do to their own
+  // current row meanwhile (Qt moves it off a removed row) must not move the dataset, whose cursor
+  // is told once the change is told (currentRowChanged).
+  bool tellingViews() const { return telling_; }
+  // A cell of the column can be edited: the column shows a field that is not a memo or binary one.
+  bool columnEditable(int column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,6 +43,7 @@ class DataSetModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool readOnly() const { return readOnly_; }
 
  signals:
   // The dataset's cursor moved to this view row (-1: none).
@@ -62,6 +69,7 @@ class DataSetModel : public QAbstractTableModel {
   } before_;
   std::vector<int> fields_;  // dataset field of each column
   bool readOnly_ = false;
+  bool telling_ = false;
 };
 
 // The text a grid cell shows for a value of a field: the field's text, and for memo and binary

@@ -1,13 +1,76 @@
 #include "platform/ui/db_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/error_box.h"
+#include "platform/ui/message_box.h"
 
 namespace platform::ui {
 
+using dataset::ClientDataSet;
 using dataset::FieldKind;
+
+// The grid's cell editors (one open at a time): the grid hears their keys for rows, and learns
+// whether the field took the text. A text the field refused is not written again while it stays
+// as it is, so its error box is shown once.
+class DbGrid::CellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(DbGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor != nullptr) {
+      editor->installEventFilter(grid_);
+      // The first key typed puts the row in edit, as the platform's grid does.
+      if (auto* line = qobject_cast<QLineEdit*>(editor))
+        connect(line, &QLineEdit::textEdited, grid_, [grid = grid_] { grid->editRow(); });
+      editor_ = editor;
+      index_ = index;
+      refused_.reset();
+    }
+    return editor;
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (editor == editor_) {
+      editor_ = nullptr;
+      refused_.reset();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    const QVariant value = valueOf(editor);
+    if (refused_ && *refused_ == value) return;
+    if (model->setData(index, value, Qt::EditRole))
+      refused_.reset();
+    else
+      refused_ = value;
+  }
+
+  // The open editor; null when none is open.
+  QWidget* editor() const { return editor_; }
+  // The open editor holds a text its field refused.
+  bool refused() const { return editor_ != nullptr && refused_.has_value(); }
+  // The open editor's text differs from its field's.
+  bool changed() const { return editor_ != nullptr && valueOf(editor_) != index_.data(Qt::EditRole); }
+
+ private:
+  static QVariant valueOf(QWidget* editor) { return editor->metaObject()->userProperty().read(editor); }
+
+  DbGrid* grid_;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex index_;
+  mutable std::optional<QVariant> refused_;
+};
 
 DbGrid::DbGrid(std::vector<GridColumn> designed, QWidget* parent)
     : QTableView(parent), ownColumns_(std::make_unique<GridColumns>(std::move(designed))) {
@@ -28,6 +91,8 @@ DbGrid::~DbGrid() {
 
 void DbGrid::init() {
   setModel(model_);
+  delegate_ = new CellDelegate(this);
+  setItemDelegate(delegate_);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -58,9 +123,11 @@ void DbGrid::init() {
     columns().move(from, to);
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumns(); });
-  connect(model_, &DataSetModel::currentRowChanged, this, [this](int row) { followDataSet(row); });
-  connect(this, &QAbstractItemView::clicked, this,
-          [this](const QModelIndex& index) { emit cellClicked(index.row(), index.column()); });
+  connect(model_, &DataSetModel::currentRowChanged, this, [this] { showCurrentRow(); });
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    // A click whose row could not become current (its field refused a text) is no click on it.
+    if (index.row() == model_->currentRow()) emit cellClicked(index.row(), index.column());
+  });
   applyColumns();
 }
 
@@ -115,32 +182,184 @@ void DbGrid::applyColumns() {
     setColumnWidth(i, column.width ? *column.width : defaultWidth(i));
   }
   applying_ = false;
-  followDataSet(model_->currentRow());
+  showCurrentRow();
 }
 
-// The dataset's cursor moved: the grid's current row follows it.
-void DbGrid::followDataSet(int row) {
+int DbGrid::shownColumn() const {
+  const int count = model_->columnCount();
+  if (column_ >= 0 && column_ < count && !isColumnHidden(column_)) return column_;
+  for (int c = 0; c < count; ++c)
+    if (!isColumnHidden(c)) return c;
+  return count > 0 ? 0 : -1;
+}
+
+void DbGrid::showCurrentRow() {
   if (syncing_) return;
   syncing_ = true;
-  if (row < 0) {
-    selectionModel()->clearCurrentIndex();
-  } else if (currentIndex().row() != row) {
-    const int column = std::max(0, currentIndex().column());
-    if (column < model_->columnCount()) setCurrentIndex(model_->index(row, column));
+  const int row = model_->currentRow();
+  const int column = shownColumn();
+  if (row < 0 || row >= model_->rowCount() || column < 0) {
+    selectionModel()->clear();
+  } else {
+    const QModelIndex cell = model_->index(row, column);
+    if (currentIndex() != cell) setCurrentIndex(cell);
+    selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
   }
   syncing_ = false;
 }
 
-// The grid's current row moved (click, keys): the dataset's cursor follows it.
+// The grid's current cell moved (click, keys): the grid asks the dataset to move there, then shows
+// where the dataset's cursor is.
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  QTableView::currentChanged(current, previous);
-  if (syncing_ || !current.isValid() || model_->dataSet() == nullptr) return;
-  if (current.row() == model_->currentRow()) return;
+  if (syncing_ || model_->tellingViews() || model_->dataSet() == nullptr) {
+    // Being put where the dataset is, or Qt leaving a row the dataset has removed.
+    QTableView::currentChanged(current, previous);
+    return;
+  }
   syncing_ = true;
-  guarded([&] { model_->dataSet()->moveToViewRow(current.row()); });
+  QTableView::currentChanged(current, previous);  // writes and closes the editor of the cell left
+  if (!delegate_->refused() && current.isValid()) {
+    column_ = current.column();
+    if (current.row() != model_->currentRow())
+      guarded([&] { model_->dataSet()->moveToViewRow(current.row()); });
+  }
   syncing_ = false;
-  // Posting may have moved or hidden the row: show where the cursor really is.
-  followDataSet(model_->currentRow());
+  showCurrentRow();
+}
+
+// Whatever Qt would highlight under the mouse, the highlight is the current cell: a post may have
+// moved the rows between the press and the highlight.
+void DbGrid::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {
+  if (currentIndex().isValid()) selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
+void DbGrid::commitData(QWidget* editor) {
+  if (holdEditor_) return;
+  QTableView::commitData(editor);
+  // The error box took the focus; the text stays to be mended.
+  if (delegate_->refused()) editor->setFocus();
+}
+
+void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (holdEditor_) return;
+  const bool revert = hint == QAbstractItemDelegate::RevertModelCache;
+  // A refused text stays in its cell until it is mended or dropped with Esc.
+  if (delegate_->refused() && !revert) return;
+  // Esc in a cell where nothing was typed cancels the row, as Esc outside a cell does.
+  const bool cancels = revert && !delegate_->changed();
+  // The grid takes the editor's focus, also while its window is not active (Qt hands it on only
+  // when the editor has the focus now; after a box, the window may not be active yet).
+  const bool hadFocus = window()->focusWidget() == editor;
+  QTableView::closeEditor(editor, hint);
+  if (hadFocus) setFocus();
+  if (cancels) cancelRow();
+}
+
+bool DbGrid::commitEditor() {
+  QWidget* editor = delegate_->editor();
+  if (editor == nullptr) return true;
+  commitData(editor);
+  if (delegate_->refused()) return false;
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
+bool DbGrid::editable() const {
+  const ClientDataSet* ds = model_->dataSet();
+  return ds != nullptr && ds->active() && !model_->readOnly();
+}
+
+bool DbGrid::onLastRow() const {
+  return model_->currentRow() == model_->rowCount() - 1;
+}
+
+bool DbGrid::untouchedNewRow() const {
+  const ClientDataSet* ds = model_->dataSet();
+  return ds->state() == ClientDataSet::State::Insert && !ds->modified() && !delegate_->changed();
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event) {
+  if (editable()) {
+    if (rowKey(*event)) return;
+    // Typing into an empty grid starts the row it goes into; Qt then opens the cell with the key.
+    const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing && model_->rowCount() == 0 && model_->columnEditable(shownColumn()) &&
+        !guarded([this] { model_->dataSet()->insert(); }))
+      return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+// Insert and Ctrl+Delete in a cell being typed are the grid's, as on the platform.
+bool DbGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == delegate_->editor() && editable()) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if ((key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete) && rowKey(key)) return true;
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+bool DbGrid::rowKey(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  switch (event.key()) {
+    case Qt::Key_Insert:
+      if (!plain) return false;
+      insertRow();
+      return true;
+    case Qt::Key_Delete:
+      if (modifiers != Qt::ControlModifier) return false;
+      deleteRow();
+      return true;
+    case Qt::Key_Escape:
+      if (!plain) return false;
+      cancelRow();
+      return true;
+    case Qt::Key_Down:
+      if (!plain || !onLastRow()) return false;
+      if (!untouchedNewRow()) appendRow();
+      return true;
+    case Qt::Key_Up:
+      if (!plain || !onLastRow() || !untouchedNewRow()) return false;
+      cancelRow();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DbGrid::insertRow() {
+  if (commitEditor()) guarded([this] { model_->dataSet()->insert(); });
+}
+
+void DbGrid::appendRow() {
+  if (commitEditor()) guarded([this] { model_->dataSet()->append(); });
+}
+
+void DbGrid::editRow() {
+  guarded([this] { model_->dataSet()->edit(); });
+}
+
+void DbGrid::cancelRow() {
+  guarded([this] { model_->dataSet()->cancel(); });
+}
+
+void DbGrid::deleteRow() {
+  if (model_->rowCount() == 0) return;
+  // The box takes the focus: a cell being typed neither writes nor closes meanwhile.
+  holdEditor_ = true;
+  const Answer answer = platform::ui::show({.caption = "Confirm",
+                                            .text = "Delete record?",
+                                            .icon = Icon::Question,
+                                            .buttons = Buttons::YesNo,
+                                            .defaultAnswer = Answer::Yes,
+                                            .owner = window()});
+  holdEditor_ = false;
+  if (answer != Answer::Yes) return;
+  // What was typed goes with its row.
+  if (QWidget* editor = delegate_->editor()) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  guarded([this] { model_->dataSet()->remove(); });
 }
 
 }  // namespace platform::ui

@@ -4,7 +4,24 @@
 // dataset's current row, both ways; editing a cell edits the dataset; a title click is signalled
 // so that the form can sort; widths and order changed with the mouse go into the column list, so a
 // saved layout holds them.
+//
+// The dataset's cursor is the one the grid shows: a click or a key asks the dataset to move, then
+// the grid's current cell, its highlight and its indicator go where the dataset's cursor is (a post
+// may have moved the rows meanwhile, or refused the move). While the dataset tells the grid of a
+// change, nothing the grid does moves the dataset.
+//
+// Keys, as the platform's grid has them, unless the grid is read-only:
+//   Insert       a new row before the current one
+//   Down         on the last row: a new row after it (not when that row is itself an untouched new row)
+//   Up           on an untouched new row at the end: drops it
+//   Ctrl+Delete  asks "Delete record?", then deletes the current row
+//   Esc          in a cell being typed: drops what was typed (and the pending row when nothing was);
+//                otherwise cancels the pending edit or new row
+//   a text       opens the cell with it and puts the row in edit; in an empty grid, in a new row
+// Leaving a row posts it. A text that the field cannot take is shown in the error box; the cell
+// keeps it and the row stays in edit.
 
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <memory>
 
@@ -43,16 +60,41 @@ class DbGrid : public QTableView {
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
  private:
+  class CellDelegate;
+
   void init();
   void applyColumns();
-  void followDataSet(int row);
+  // Puts the current cell, its highlight and the indicator on the dataset's current row.
+  void showCurrentRow();
+  int shownColumn() const;
+  bool editable() const;
+  // The keys that make, delete and cancel rows; false for any other key.
+  bool rowKey(const QKeyEvent& event);
+  // Writes the text of an open cell editor and closes it; false when the field refused it.
+  bool commitEditor();
+  // The pending new row has nothing set, nor anything typed into its cell.
+  bool untouchedNewRow() const;
+  bool onLastRow() const;
+  void insertRow();
+  void appendRow();
+  void deleteRow();
+  void editRow();
+  void cancelRow();
 
   std::unique_ptr<GridColumns> ownColumns_;
   DataSetModel* model_ = nullptr;
+  CellDelegate* delegate_ = nullptr;
+  int column_ = -1;  // the column of the current cell, kept while the grid has no rows
   bool syncing_ = false;
   bool applying_ = false;
+  bool holdEditor_ = false;  // a box is shown: a cell being typed neither writes nor closes
 };
 
 }  // namespace platform::ui

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/encoding.h"
+#include "tests/testlib/dataset_rows.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
@@ -157,6 +158,50 @@ TEST_F(KestrumProcess, TheEditorsEndAtATerminationSignal) {
   ASSERT_TRUE(status.has_value()) << "still running after the signal";
   EXPECT_EQ(outputOf(folder.path(), *status).exitCode, 1);
   EXPECT_EQ(run({"<OS>1001</OS>"}).exitCode, 0);
+}
+
+// A person at the product editor, through the X server: loads the rules, makes a totalizer with
+// Insert and typing, deletes another with Ctrl+Delete and Yes, stores, and closes the window. The
+// points are those of the window as the project's machines draw it.
+TEST_F(KestrumProcess, ATotalizerIsMadeAndAnotherDeletedFromTheKeyboard) {
+  const std::string title = "Gerador de regras para a NotaFiscal";
+  XvfbDisplay display;
+  auto kestrum = startKestrum(folder.path(), {}, {}, display.name());
+  ASSERT_TRUE(display.waitForWindow(title, std::chrono::seconds(120)));
+  ASSERT_TRUE(display.click(title, 300, 14));  // "Obtém Regras no banco de dados"
+  ASSERT_TRUE(display.click(title, 295, 41));  // the tab "Totalizadores"
+  ASSERT_TRUE(display.click(title, 40, 102));  // the Cod of the second totalizer, "BaseICMS"
+  display.keys({"Insert"});
+  for (const char* text : {"7", "Frete", "VALORFRETE", "VALORFRETE"}) {
+    display.type(text);
+    display.keys({"Tab"});
+  }
+  display.keys({"Down", "Down", "ctrl+Delete"});  // the new row posted, then "ICMS" asked for
+  ASSERT_TRUE(display.waitForWindow("Confirm", std::chrono::seconds(30))) << "no question";
+  display.keys({"alt+y"});
+  // The box's button clicks a moment after its key: until it is gone, a click elsewhere is lost.
+  ASSERT_TRUE(display.waitUntilClosed("Confirm", std::chrono::seconds(30)));
+  ASSERT_TRUE(display.click(title, 60, 14));  // "Grava Regras no banco de dados"
+  std::vector<std::string> shown = display.shownTitles();
+  EXPECT_EQ(shown, std::vector<std::string>{title}) << "a box nobody expected";
+
+  std::optional<int> status;
+  for (int close = 0; close < 30 && !status; ++close) {
+    if (!display.closeWindow(title, std::chrono::seconds(1))) break;
+    status = kestrum->waitFor(std::chrono::seconds(2));
+  }
+  if (!status) status = kestrum->waitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "still running";
+  const ProcessResult r = outputOf(folder.path(), *status);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto connection = db.connect();
+  EXPECT_EQ(serverRows(*connection, "select cod, nome, campoos, campoitem1 from NFTOTALIZA order by cod"),
+            (Rows{{"1", "Produtos", "VALORPRODUTOS", "VALORTOTAL"},
+                  {"2", "BaseICMS", "BASEICMS", "BASEICMS"},
+                  {"4", "BaseST", "BASEICMSST", "BASEICMSST"},
+                  {"5", "ICMSST", "VALORICMSST", "VALORICMSST"},
+                  {"6", "IPI", "VALORIPI", "VALORIPI"},
+                  {"7", "Frete", "VALORFRETE", "VALORFRETE"}}));
 }
 
 // A viewer tag on a screen: the batch tag of the same argument runs first, then the viewer shows

@@ -1,10 +1,11 @@
 #include "tests/testlib/x_display.h"
 
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -122,6 +123,16 @@ bool XvfbDisplay::waitForWindow(const std::string& title, std::chrono::milliseco
   return connection.ok() && connection.find(title, timeout) != XCB_WINDOW_NONE;
 }
 
+bool XvfbDisplay::waitUntilClosed(const std::string& title, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::vector<std::string> titles = shownTitles();
+    if (std::find(titles.begin(), titles.end(), title) == titles.end()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 bool XvfbDisplay::closeWindow(const std::string& title, std::chrono::milliseconds timeout) {
   Connection connection(name_);
   if (!connection.ok()) return false;
@@ -145,6 +156,38 @@ std::vector<std::string> XvfbDisplay::shownTitles() {
   if (connection.ok())
     for (const auto& shown : shownWindows(connection.c, connection.root())) titles.push_back(shown.second);
   return titles;
+}
+
+bool XvfbDisplay::click(const std::string& title, int x, int y) {
+  xcb_window_t window = XCB_WINDOW_NONE;
+  {
+    Connection connection(name_);
+    if (connection.ok()) window = connection.find(title, std::chrono::milliseconds(0));
+  }
+  if (window == XCB_WINDOW_NONE) return false;
+  xdotool(
+      {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"});
+  return true;
+}
+
+void XvfbDisplay::keys(const std::vector<std::string>& names) {
+  std::vector<std::string> arguments{"key", "--delay", "40"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  xdotool(std::move(arguments));
+}
+
+void XvfbDisplay::type(const std::string& text) {
+  xdotool({"type", "--delay", "40", text});
+}
+
+// Each action is sent, and has reached the server, when xdotool ends.
+void XvfbDisplay::xdotool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+  std::vector<std::string> environment = environmentWithout({"DISPLAY"});
+  environment.push_back("DISPLAY=" + name_);
+  ChildProcess tool(arguments, environment, "/dev/null", "/dev/null");
+  const std::optional<int> status = tool.waitFor(std::chrono::seconds(30));
+  if (status != 0) throw std::runtime_error("xdotool failed (scripts/setup installs it)");
 }
 
 }  // namespace testlib

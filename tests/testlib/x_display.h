@@ -1,6 +1,7 @@
 #pragma once
 // A display of its own for a test that runs a program with windows: an Xvfb server on a free display
-// number, and a window manager's close button for the windows that the program shows on it.
+// number, a window manager's close button for the windows that the program shows on it, and a
+// person's mouse and keyboard (xdotool, through the server).
 
 #include <chrono>
 #include <memory>
@@ -24,13 +25,25 @@ class XvfbDisplay {
 
   // Waits until a window with this title is shown. False when none showed within the time.
   bool waitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // Waits until no window with this title is shown. False when one still is after the time.
+  bool waitUntilClosed(const std::string& title, std::chrono::milliseconds timeout);
   // Waits until a window with this title is shown, then asks it to close as a window manager's close
   // button does. False when no such window showed within the time.
   bool closeWindow(const std::string& title, std::chrono::milliseconds timeout);
   // The titles of the windows shown now, for a test's failure message.
   std::vector<std::string> shownTitles();
 
+  // A click at a point of the shown window with this title (from its top left corner). False when
+  // no such window is shown.
+  bool click(const std::string& title, int x, int y);
+  // Keys pressed in turn, as xdotool names them ("Insert", "Down", "ctrl+Delete", "alt+y").
+  void keys(const std::vector<std::string>& names);
+  // A text typed.
+  void type(const std::string& text);
+
  private:
+  void xdotool(std::vector<std::string> arguments);
+
   std::unique_ptr<ChildProcess> server_;
   std::string name_;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -389,6 +390,47 @@ TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   EXPECT_EQ(app->openWindows().size(), 1u);
 }
 
+// A fresh services editor: the memo makes the first decision, the grid's keys the next one and
+// remove another; "Grava" stores what the grid shows.
+TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  QWidget& editor = *app->openWindows().at(0);
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  auto& memo = child<platform::ui::DbMemo>(editor, "DBMemo1");
+  auto type = [](const char* text) {
+    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+  };
+  memo.insertPlainText("1 = 1");
+  ASSERT_EQ(decisions.model().rowCount(), 1);
+  decisions.setFocus();
+  decisions.setCurrentIndex(decisions.model().index(0, 1));
+  type("Primeira");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // posted, and a new row after it
+  EXPECT_EQ(memo.toPlainText(), QString());
+  type("Segunda");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(memo.toPlainText(), q("1 = 1"));
+  QTest::keyClick(&decisions, Qt::Key_Insert);
+  type("Terceira");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();  // the cell is written once the key is handled
+  memo.insertPlainText("2 = 2");
+  QTest::keyClick(&decisions, Qt::Key_Down);  // onto "Primeira"
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
+  EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
+  click(editor, "Button1");
+  EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
+            (Rows{{"Terceira", "2 = 2"}, {"Segunda", ""}}));
+  editor.hide();
+}
+
 TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
   start();
   std::filesystem::create_directories(folder.path() + "Dados/Cols");
@@ -509,6 +551,31 @@ TEST_F(Forms, SortingTheDecisionsChangesTheCalculation) {
   EXPECT_TRUE(child<QPlainTextEdit>(editor, "edUltDecisao")
                   .toPlainText()
                   .startsWith("unit Unit1; \nfunction Decide"));
+}
+
+// Loading the rules again while the grids show a sort: no box, and each grid's current row is its
+// dataset's, in both editors.
+TEST_F(Forms, ReloadingSortedRulesShowsNoBox) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows()[0]}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    editor->show();
+    click(*editor, "Button2");
+    emit grid(*editor, "DBGrid3").titleClicked(1);       // Descricao
+    emit grid(*editor, "grTotais").titleClicked(1);      // Nome
+    emit grid(*editor, "grExpressoes").titleClicked(4);  // Campo
+    boxes.clear();
+    click(*editor, "Button2");
+    click(*editor, "Button2");
+    for (const platform::ui::MessageBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+    for (const char* name : {"DBGrid3", "grTotais", "grExpressoes"}) {
+      DbGrid& g = grid(*editor, name);
+      EXPECT_GT(g.model().rowCount(), 1) << name;
+      EXPECT_EQ(g.currentIndex().row(), g.dataSet()->currentViewRow()) << name;
+    }
+    editor->hide();
+  }
 }
 
 // The cores' boxes belong to the window the person works in: a decision that fails while a simulator
