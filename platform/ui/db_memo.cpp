@@ -24,16 +24,6 @@ std::size_t byteOffset(const std::string& bytes, qsizetype count) {
   return at;
 }
 
-// The text as the memo shows it, each line break one '\n'. Windows-1252 gives one character per byte.
-QString shownText(const std::string& bytes) {
-  const QString decoded = fromWindows1252(bytes);
-  QString shown;
-  shown.reserve(decoded.size());
-  for (std::size_t at = 0; at < bytes.size(); at += characterLength(bytes, at))
-    shown += bytes[at] == '\r' || bytes[at] == '\n' ? QChar(u'\n') : decoded[static_cast<qsizetype>(at)];
-  return shown;
-}
-
 // What the person typed, as bytes: the platform's CR LF for each line break.
 std::string typedBytes(const QString& text) {
   std::string out;
@@ -48,10 +38,14 @@ std::string typedBytes(const QString& text) {
 
 }  // namespace
 
+// The text as the memo shows it, each line break one '\n'. Windows-1252 gives one character per byte.
 QString memoTextForQt(const std::string& bytes) {
-  QString text = fromWindows1252(bytes);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
+  const QString decoded = fromWindows1252(bytes);
+  QString shown;
+  shown.reserve(decoded.size());
+  for (std::size_t at = 0; at < bytes.size(); at += characterLength(bytes, at))
+    shown += bytes[at] == '\r' || bytes[at] == '\n' ? QChar(u'\n') : decoded[static_cast<qsizetype>(at)];
+  return shown;
 }
 
 DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -105,7 +99,7 @@ void DbMemo::load() {
     }
   }
   bytes_ = std::move(bytes);
-  shown_ = shownText(bytes_);
+  shown_ = memoTextForQt(bytes_);
   setReadOnly(!usable);
   if (shown_ != shownNow()) {
     loading_ = true;

@@ -47,7 +47,7 @@ class DbMemo : public QPlainTextEdit {
   bool writing_ = false;
 };
 
-// Text with CR LF or LF line breaks as Qt shows it.
+// The text as a memo shows it: each line break (CR LF, a lone LF or a lone CR) one '\n'.
 QString memoTextForQt(const std::string& bytes);
 
 }  // namespace platform::ui
