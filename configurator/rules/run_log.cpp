@@ -25,8 +25,8 @@ RunLogError fileError(const char* what, const std::string& path, int error) {
 
 // Writes the bytes at the end of the file and waits until they are on the disk, so that a full
 // disk shows here (some file systems report it only when the data is flushed).
-void appendDurably(const std::string& path, int flags, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+void appendDurably(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) throw fileError("Cannot create file", path, errno);
   std::size_t done = 0;
   int error = 0;
@@ -77,8 +77,9 @@ bool VerificaPastaRegras(const std::string& name, const std::string& pasta) {
   const std::string folder = pasta + "regrasNF/" + name;
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) return true;
-  // One level only: the rule folder itself must already be there.
-  return ::mkdir(folder.c_str(), 0777) == 0;
+  // One level only: the rule folder itself must already be there. Another run may make it first.
+  return ::mkdir(folder.c_str(), 0777) == 0 ||
+         (errno == EEXIST && std::filesystem::is_directory(folder, error));
 }
 
 bool LogDesligado(const std::string& pasta) {
@@ -115,20 +116,30 @@ RunLogFile RunLogFile::write(const RunLog& log, const std::string& pasta) {
     const int error = errno;
     throw fileError("Cannot create folder", pasta + "regrasNF/LogNF", error);
   }
-  // Two runs in the same second would share a name; the later one gets a number instead of
-  // replacing the earlier log, finished or not.
+  // Two runs in the same second (also in processes started together) would share a name; the later
+  // one gets a number instead of replacing the earlier log, finished or not. Creating the unfinished
+  // file decides between runs that try one name; a log that reached its final name while it was
+  // being created keeps that name.
   const std::string base = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo();
-  std::string name = base + ".log";
-  for (int n = 2; exists(name) || exists(name + kSufixoInacabado); ++n)
-    name = base + "_" + std::to_string(n) + ".log";
-  file.path_ = name + kSufixoInacabado;
+  for (int n = 1; file.path_.empty(); ++n) {
+    const std::string name = n == 1 ? base + ".log" : base + "_" + std::to_string(n) + ".log";
+    const std::string unfinished = name + kSufixoInacabado;
+    const int fd = ::open(unfinished.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) throw fileError("Cannot create file", unfinished, errno);
+    ::close(fd);
+    if (exists(name))
+      ::unlink(unfinished.c_str());
+    else
+      file.path_ = unfinished;
+  }
 
   std::string bytes;
   for (const std::string& line : log.lines()) {
     bytes += line;
     bytes += "\r\n";
   }
-  appendDurably(file.path_, O_CREAT | O_EXCL, bytes);
+  appendDurably(file.path_, bytes);
   return file;
 }
 
@@ -136,7 +147,7 @@ void RunLogFile::append(const std::vector<std::string>& texts) {
   if (!enabled()) return;
   std::string bytes;
   for (const std::string& text : texts) bytes += lineOf(text);
-  appendDurably(path_, 0, bytes);
+  appendDurably(path_, bytes);
 }
 
 void RunLogFile::finish() {
