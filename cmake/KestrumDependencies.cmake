@@ -9,6 +9,12 @@ add_library(firebird::client UNKNOWN IMPORTED)
 set_target_properties(firebird::client PROPERTIES
   IMPORTED_LOCATION ${FIREBIRD_CLIENT_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
+# The engine's configuration folder (firebird.conf, plugins.conf, intl/): beside the client library
+# in a packaged install (<libdir>/firebird/<version>), its parent in a self-contained one.
+get_filename_component(FIREBIRD_LIBRARY_DIR "${FIREBIRD_CLIENT_LIBRARY}" DIRECTORY)
+file(GLOB FIREBIRD_VERSION_DIRS LIST_DIRECTORIES true "${FIREBIRD_LIBRARY_DIR}/firebird/*")
+find_path(FIREBIRD_ROOT_DIR plugins.conf PATHS ${FIREBIRD_VERSION_DIRS} "${FIREBIRD_LIBRARY_DIR}/.."
+  NO_DEFAULT_PATH REQUIRED)
 
 find_package(ODBC REQUIRED)
 pkg_check_modules(nettle REQUIRED IMPORTED_TARGET nettle)

@@ -23,6 +23,7 @@
 #include "configurator/data_module.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
+#include "platform/db/firebird/firebird_shared_engine.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/gui_application.h"
 #include "support/general.h"
@@ -110,6 +111,9 @@ int main(int argc, char* argv[]) {
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
+  // Several kestrum processes (runs the host starts together, an editor beside them) open the one
+  // embedded database at once. Where the folder cannot be made, each still works alone.
+  platform::db::useSharedEmbeddedEngine(support::PastaAplicacao() + "firebird");
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
   interpreter::StopOnTerminationSignals();
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
