@@ -1,6 +1,7 @@
 // XML data packets: the bytes written, packets in the platform's format, failures.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -207,6 +208,23 @@ TEST_F(Packets, MissingFileLeavesTheDatasetClosed) {
   }
   EXPECT_FALSE(ds.active());
   EXPECT_THROW(ds.emptyDataSet(), DataSetError);
+}
+
+// A folder or a pipe where the file should be fails at once, naming the file.
+TEST_F(Packets, WhatIsNoRegularFileFailsNamingIt) {
+  fs::create_directory(dir / "folder.xml");
+  ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+  for (const char* name : {"folder.xml", "fifo.xml"}) {
+    ds.createDataSet();
+    const std::string path = (dir / name).string();
+    try {
+      ds.loadFromFile(path);
+      ADD_FAILURE() << name;
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Not a regular file");
+    }
+    EXPECT_FALSE(ds.active());
+  }
 }
 
 TEST_F(Packets, SavingIntoAMissingFolderFails) {
