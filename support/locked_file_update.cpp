@@ -10,10 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/os/descriptor.h"
 #include "platform/os/regular_file.h"
 
 namespace support {
 namespace {
+
+using platform::os::Descriptor;
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -24,21 +27,6 @@ std::string folderOf(const std::string& path) {
 std::runtime_error fileError(const char* what, const std::string& path, int error) {
   return std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -54,9 +42,10 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 // What the file holds, nothing when it does not exist. A file that cannot be taken whole (a pipe,
-// a folder, one beyond the limit) fails the update: rewriting it would lose what it holds.
+// a folder, one beyond the limit) fails the update: rewriting it would lose what it holds. A stop
+// request does not end the read: a log tells why a run stopped after the stop.
 std::optional<std::string> readIfExists(const std::string& path, std::size_t limit) {
-  platform::os::FileContents file = platform::os::ReadRegularFile(path, limit);
+  platform::os::FileContents file = platform::os::ReadRegularFile(path, limit, nullptr);
   if (file.read()) return std::move(file.bytes);
   if (file.outcome == platform::os::FileRead::kMissing && file.error == ENOENT) return std::nullopt;
   throw std::runtime_error("Cannot open file \"" + path + "\". " + file.reason());

@@ -632,18 +632,8 @@ void ClientDataSet::saveToFile(const std::string& path) {
 void ClientDataSet::loadFromFile(const std::string& path) {
   close();
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kPacketFileLimit);
-  switch (file.outcome) {
-    case platform::os::FileRead::kRead:
-      break;
-    case platform::os::FileRead::kMissing:
-      throw FileError("Cannot open file \"" + path + "\"");
-    case platform::os::FileRead::kNotRegular:
-    case platform::os::FileRead::kFailed:
-      throw FileError("Cannot open file \"" + path + "\". " + file.reason());
-    case platform::os::FileRead::kTooLarge:
-    case platform::os::FileRead::kStopped:
-      throw FileError("Cannot read file \"" + path + "\". " + file.reason());
-  }
+  if (file.outcome == platform::os::FileRead::kMissing) throw FileError("Cannot open file \"" + path + "\"");
+  if (!file.read()) throw FileError("Cannot open file \"" + path + "\". " + file.reason());
   DataPacket packet;
   try {
     packet = readDataPacket(file.bytes);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os/stop_request.h"
+#include "platform/os/descriptor.h"
 
 namespace platform::os {
 namespace {
@@ -21,20 +21,6 @@ FileContents outcome(FileRead what, int error = 0) {
   contents.error = error;
   return contents;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -55,7 +41,7 @@ std::string FileContents::reason() const {
   return std::strerror(error);
 }
 
-FileContents ReadRegularFile(const std::string& path, std::size_t limit) {
+FileContents ReadRegularFile(const std::string& path, std::size_t limit, StopCheck stopRequested) {
   // Without O_NONBLOCK, opening a pipe waits for a writer; the descriptor is checked before any read.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
@@ -73,7 +59,7 @@ FileContents ReadRegularFile(const std::string& path, std::size_t limit) {
   bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), limit) + 1);
   std::size_t done = 0;
   while (done < most) {
-    if (done >= kChunk && StopRequested()) return outcome(FileRead::kStopped);
+    if (done >= kChunk && stopRequested != nullptr && stopRequested()) return outcome(FileRead::kStopped);
     const std::size_t want = std::min(kChunk, most - done);
     bytes.resize(done + want);
     const ssize_t n = ::read(fd.get(), bytes.data() + done, want);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/os/stop_request.h"
+
 namespace platform::os {
 
 enum class FileRead {
@@ -27,11 +29,14 @@ struct FileContents {
   std::string reason() const;
 };
 
+using StopCheck = bool (*)() noexcept;
+
 // The whole file when it is a regular file of at most `limit` bytes. The size is what reading
 // finds, not what the folder says: a file that grows while it is read is still cut off at the
-// limit, and a /proc file (size 0) reads whole. Files beyond one read chunk give up when a stop
-// is requested.
-FileContents ReadRegularFile(const std::string& path, std::size_t limit);
+// limit, and a /proc file (size 0) reads whole. A file beyond one read chunk gives up when
+// `stopRequested` says so; without a check (null) it is read to the end all the same.
+FileContents ReadRegularFile(const std::string& path, std::size_t limit,
+                             StopCheck stopRequested = StopRequested);
 
 // True when the path names a regular file or a link to one: for marker files whose presence is all
 // that counts.

@@ -16,6 +16,7 @@
 #include <regex>
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/os/stop_request.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
 #include "tests/testlib/temp_folder.h"
@@ -87,6 +88,18 @@ TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
   EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
                                 "\r\nMsg Usr: dois\r\n" + kUnderscores + "\r\n\r\n");
   EXPECT_EQ(second.loggedText(), readFile(path));
+}
+
+// A run stopped by a signal logs why after the stop was requested: a long log takes the entry too.
+TEST_F(EventLog, ALongLogTakesAnEntryAfterAStopRequest) {
+  testlib::writeFile(path, kHeader + std::string(200 * 1024, 'x') + "\r\n");
+  const std::string before = readFile(path);
+  platform::os::RequestStop();
+  const bool written = make("parado").GravaEvento();
+  platform::os::ClearStopRequest();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readFile(path).rfind(before, 0), 0u);
+  EXPECT_NE(readFile(path).find("Msg Usr: parado\r\n"), std::string::npos);
 }
 
 TEST_F(EventLog, EntryAboutADatasetListsItsFields) {

@@ -62,17 +62,20 @@ TEST(RegularFile, AProcFileReadsWhole) {
   EXPECT_EQ(file.bytes.back(), '\n');
 }
 
-// A stop request ends a read that takes more than one chunk; a small file is read regardless.
+// A stop request ends a read that takes more than one chunk, unless the caller reads without the
+// check; a small file is read regardless.
 TEST(RegularFile, AStopRequestEndsALongRead) {
   testlib::TempFolder folder;
   folder.write("small", "abc");
   folder.write("large", std::string(kLimit, 'a'));
   platform::os::RequestStop();
   const auto large = ReadRegularFile(folder.path() + "large", kLimit);
+  const auto unchecked = ReadRegularFile(folder.path() + "large", kLimit, nullptr);
   const auto small = ReadRegularFile(folder.path() + "small", kLimit);
   platform::os::ClearStopRequest();
   EXPECT_EQ(large.outcome, FileRead::kStopped);
   EXPECT_TRUE(large.bytes.empty());
+  EXPECT_EQ(unchecked.bytes.size(), kLimit);
   EXPECT_EQ(small.bytes, "abc");
 }
 
