@@ -90,7 +90,7 @@ TEST(OddLayoutFile, TheRunGoesThroughAsWithoutALayout) {
 
 TEST(OddLayoutFile, ATerminationSignalStopsTheRunAsUsual) {
   Program program;
-  cases().front().put(program.layoutPath());
+  cases().front().put(program.layoutPath());  // the pipe: a run used to wait on it for ever
   // Item 1 of order 1001 gets code 10, whose formula never ends.
   program.db.run(
       "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'laco', 2, "
