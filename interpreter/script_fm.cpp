@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
+#include <sstream>
 
 #include "interpreter/error_table.h"
 #include "interpreter/form_reader.h"
 #include "interpreter/object_handles.h"
 #include "interpreter/script_adapter.h"
 #include "interpreter/script_form.h"
+#include "interpreter/script_limits.h"
 #include "interpreter/unit_file.h"
 #include "interpreter/values.h"
+#include "platform/os/regular_file.h"
 #include "support/form_file.h"
 
 namespace interpreter {
@@ -277,10 +277,10 @@ void TScriptFm::OpenFormStream(const std::string& unit_name, std::unique_ptr<std
   std::string file_name;
   if (OnGetDfmFileName) OnGetDfmFileName(*this, unit_name, file_name, done);
   if (!done) file_name.clear();
-  std::error_code error;
-  done = !file_name.empty() && std::filesystem::is_regular_file(file_name, error);
-  if (done) stream = std::make_unique<std::ifstream>(file_name, std::ios::binary);
-  if (!done) RaiseInterpreterError(errc::FormFileNotFound, -1, unit_name);
+  platform::os::FileContents file;
+  if (!file_name.empty()) file = platform::os::ReadRegularFile(file_name, kScriptFileLimit);
+  if (!file.read()) RaiseInterpreterError(errc::FormFileNotFound, -1, unit_name);
+  stream = std::make_unique<std::istringstream>(std::move(file.bytes));
 }
 
 void TScriptFm::ReleaseFormStream(std::unique_ptr<std::istream>& stream) {

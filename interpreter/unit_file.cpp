@@ -1,9 +1,7 @@
 #include "interpreter/unit_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "interpreter/script_limits.h"
+#include "platform/os/regular_file.h"
 
 namespace interpreter {
 
@@ -23,12 +21,10 @@ std::string UnitFileName(std::string_view unit_name) {
 
 bool ReadUnitFile(std::string_view unit_name, std::string& text) {
   if (!IsPlainUnitFileName(unit_name)) return false;
-  const std::filesystem::path path(UnitFileName(unit_name));
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const platform::os::FileContents file =
+      platform::os::ReadRegularFile(UnitFileName(unit_name), kScriptFileLimit);
+  if (!file.read()) return false;
+  const std::string& content = file.bytes;
   text.clear();
   text.reserve(content.size() + 2);
   std::size_t line_start = 0;

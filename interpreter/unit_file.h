@@ -15,7 +15,7 @@ bool IsPlainUnitFileName(std::string_view name);
 std::string UnitFileName(std::string_view unit_name);
 
 // Reads the unit's file as lines, each followed by CR LF (line breaks CR, LF or CR LF). False when
-// the name is not plain or no such file exists.
+// the name is not plain or no such file exists (nor a regular file within kScriptFileLimit).
 bool ReadUnitFile(std::string_view unit_name, std::string& text);
 
 }  // namespace interpreter

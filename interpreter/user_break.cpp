@@ -12,19 +12,6 @@
 
 namespace interpreter {
 
-namespace detail {
-std::atomic<bool> user_break{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag may be set from a signal handler");
-}  // namespace detail
-
-void RequestUserBreak() noexcept {
-  detail::user_break.store(true, std::memory_order_relaxed);
-}
-
-void ClearUserBreak() noexcept {
-  detail::user_break.store(false, std::memory_order_relaxed);
-}
-
 void ThrowIfUserBreak() {
   if (UserBreakRequested()) RaiseInterpreterError(errc::UserBreak, -1);
 }

@@ -3,21 +3,22 @@
 // The interpreter checks it at every statement and every loop turn and raises error 3 "User
 // break" there, so even a script that never ends stops within one statement of the request. The
 // request stays until it is cleared: whatever the script still tries to run stops too, and its
-// exception handlers do not take the error.
+// exception handlers do not take the error. It is the process's stop request, which long file
+// reads outside the interpreter heed too.
 
-#include <atomic>
+#include "platform/os/stop_request.h"
 
 namespace interpreter {
 
-namespace detail {
-extern std::atomic<bool> user_break;
-}
-
 // Safe to call from a signal handler.
-void RequestUserBreak() noexcept;
-void ClearUserBreak() noexcept;
+inline void RequestUserBreak() noexcept {
+  platform::os::RequestStop();
+}
+inline void ClearUserBreak() noexcept {
+  platform::os::ClearStopRequest();
+}
 inline bool UserBreakRequested() noexcept {
-  return detail::user_break.load(std::memory_order_relaxed);
+  return platform::os::StopRequested();
 }
 
 // Raises error 3 "User break" (without a position) when a stop was requested: for the host's own

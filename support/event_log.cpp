@@ -156,7 +156,7 @@ bool TZUNLogEvento::GravaEvento() {
     if (isBlank(FArquivoLog)) {
       withEntry(std::nullopt);
     } else {
-      updateFileLocked(FArquivoLog, withEntry);
+      updateFileLocked(FArquivoLog, kLogFileLimit, withEntry);
     }
     FLinhas = std::move(lines);
     return true;

@@ -7,6 +7,8 @@
 // is new, then the entries in writing order, each followed by one empty line. A write never leaves
 // a half-written file (the new content goes to a temporary file that then replaces the log), and
 // writers in several processes take turns through a lock on the log's folder, so no entry is lost.
+// A log that is no regular file, or is larger than kLogFileLimit, is left as it is and the write
+// fails: it is never cut short.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,9 @@ class ClientDataSet;
 }
 
 namespace support {
+
+// An entry adds about a kilobyte, and each write reads and rewrites the whole log.
+inline constexpr std::size_t kLogFileLimit = 64 * 1024 * 1024;
 
 // A window or another named part of the program that an entry can be about.
 class LoggedComponent {

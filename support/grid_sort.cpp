@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/os/regular_file.h"
 #include "support/grid_layout_file.h"
 
 namespace support {
@@ -44,15 +42,11 @@ void OrdenaColuna(GridColumns& grid, int column) {
 }
 
 void CarregaColunasGrid(GridColumns& grid, const std::string& fileName) {
-  std::error_code error;
-  if (!std::filesystem::exists(fileName, error)) return;
+  const platform::os::FileContents file = platform::os::ReadRegularFile(fileName, kLayoutFileLimit);
+  if (!file.read()) return;
   try {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
     // Read whole before anything is applied: a damaged file changes nothing.
-    grid.setColumns(readColumnLayout(bytes));
+    grid.setColumns(readColumnLayout(file.bytes));
     // Each toggle resets the other titles, so only the first marked column gets its sort back.
     const int n = grid.count();
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 // colour of that column shows it: red ascending, maroon descending; every other title has the
 // window-text colour.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -30,9 +31,14 @@ class InvalidCast : public std::runtime_error {
 // window-text colour.
 void OrdenaColuna(GridColumns& grid, int column);
 
+// A layout file's size limit. A real one holds some ten columns in a few KB; this is room for
+// thousands, while a run that loads one stays short.
+inline constexpr std::size_t kLayoutFileLimit = 256 * 1024;
+
 // Loads the layout file (a bare name is looked up in the current directory) into the grid when it
-// exists, then gives back the sort of the first column, in display order, whose title is marked.
-// Nothing is reported: a damaged file leaves the grid as it was, and a sort that fails is dropped.
+// is a regular file within the limit, then gives back the sort of the first column, in display
+// order, whose title is marked. Nothing is reported: a damaged file (or a pipe, a folder, a larger
+// file) leaves the grid as it was, and a sort that fails is dropped.
 void CarregaColunasGrid(GridColumns& grid, const std::string& fileName);
 
 // The name of a sort's index: the moment of the click as the platform counts it, 693594 days times

@@ -1,9 +1,6 @@
 #include "support/ini_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
 #include "platform/text/letter_case.h"
 
@@ -17,14 +14,10 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 IniFile::IniFile(const std::string& path) {
-  // A file that cannot be read (a folder of that name, say) reads as a missing one: every key has
-  // its default.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  parse(text);
+  // A file that cannot be read (a folder of that name, a pipe, a file beyond the limit) reads as a
+  // missing one: every key has its default.
+  const platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
+  if (file.read()) parse(file.bytes);
 }
 
 IniFile IniFile::fromText(std::string_view text) {

@@ -5,12 +5,16 @@
 // comments; the first section of a name and the first key of a name in it count.
 // A file that cannot be read reads as empty.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace support {
+
+// The settings file holds a few lines; a file beyond this is not one and reads as empty.
+inline constexpr std::size_t kSettingsFileLimit = 64 * 1024;
 
 class IniFile {
  public:

@@ -10,8 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/os/descriptor.h"
+#include "platform/os/regular_file.h"
+
 namespace support {
 namespace {
+
+using platform::os::Descriptor;
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -22,21 +27,6 @@ std::string folderOf(const std::string& path) {
 std::runtime_error fileError(const char* what, const std::string& path, int error) {
   return std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -51,24 +41,14 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-std::optional<std::string> readIfExists(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw fileError("Cannot open file", path, errno);
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw fileError("Cannot read file", path, errno);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
+// What the file holds, nothing when it does not exist. A file that cannot be taken whole (a pipe,
+// a folder, one beyond the limit) fails the update: rewriting it would lose what it holds. A stop
+// request does not end the read: a log tells why a run stopped after the stop.
+std::optional<std::string> readIfExists(const std::string& path, std::size_t limit) {
+  platform::os::FileContents file = platform::os::ReadRegularFile(path, limit, nullptr);
+  if (file.read()) return std::move(file.bytes);
+  if (file.outcome == platform::os::FileRead::kMissing && file.error == ENOENT) return std::nullopt;
+  throw std::runtime_error("Cannot open file \"" + path + "\". " + file.reason());
 }
 
 // Writes into a temporary file beside the target and renames it over the target. The caller holds
@@ -106,7 +86,7 @@ void rewriteInPlace(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void updateFileLocked(const std::string& path,
+void updateFileLocked(const std::string& path, std::size_t limit,
                       const std::function<std::string(const std::optional<std::string>& current)>& rewrite) {
   const std::string folder = folderOf(path);
   Descriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -114,7 +94,7 @@ void updateFileLocked(const std::string& path,
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) throw fileError("Cannot lock file", path, errno);
   }
-  const std::optional<std::string> current = readIfExists(path);
+  const std::optional<std::string> current = readIfExists(path, limit);
   const std::string bytes = rewrite(current);
   if (current && ::access(path.c_str(), W_OK) != 0) throw fileError("Cannot create file", path, errno);
   // A folder that takes no new files may still hold a writable log: rewrite that one in place.

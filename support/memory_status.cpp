@@ -3,16 +3,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/os/regular_file.h"
 
 namespace support {
 namespace {
 
-// A "Name:   123 kB" line of a /proc status file, in bytes.
+// A "Name:   123 kB" line of a /proc status file, in bytes. Such a file says it has size 0; it is
+// read to its end all the same.
 std::int64_t procValue(const char* file, const std::string& key) {
-  std::ifstream in(file);
+  constexpr std::size_t kProcFileLimit = 64 * 1024;
+  std::istringstream in(platform::os::ReadRegularFile(file, kProcFileLimit).bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (line.compare(0, key.size() + 1, key + ":") != 0) continue;

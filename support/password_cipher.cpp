@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/os/regular_file.h"
 
 namespace support {
 namespace {
@@ -163,14 +163,15 @@ PasswordKey parsePasswordKey(std::string_view text) {
 
 PasswordKey loadPasswordKey(const std::string& folder) {
   if (const char* env = std::getenv("KESTRUM_SENHA_KEY"); env && *env) return parsePasswordKey(env);
-  std::ifstream in(folder + "tarmelinconf.key", std::ios::binary);
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    PasswordKey key = parsePasswordKey(text);
-    std::memset(text.data(), 0, text.size());
-    return key;
-  }
-  throw PasswordError("No key to decipher the database password: " + std::string(kKeyPlace));
+  // 32 digits and a line break; anything far longer is no key.
+  constexpr std::size_t kKeyFileLimit = 4096;
+  platform::os::FileContents file = platform::os::ReadRegularFile(folder + "tarmelinconf.key", kKeyFileLimit);
+  if (file.outcome == platform::os::FileRead::kMissing || file.outcome == platform::os::FileRead::kFailed)
+    throw PasswordError("No key to decipher the database password: " + std::string(kKeyPlace));
+  // Whatever else stands there (a folder, a pipe, a file beyond the limit) is a damaged key.
+  PasswordKey key = parsePasswordKey(file.bytes);
+  std::memset(file.bytes.data(), 0, file.bytes.size());
+  return key;
 }
 
 }  // namespace support

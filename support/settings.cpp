@@ -1,12 +1,10 @@
 #include "support/settings.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "support/general.h"
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
+#include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
 
 namespace support {
@@ -17,10 +15,8 @@ std::string trimmedBlanks(const std::string& s) {
 }
 
 bool readable(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  return in && in.peek() != std::ifstream::traits_type::eof();
+  const platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
+  return file.read() && !file.bytes.empty();
 }
 
 }  // namespace

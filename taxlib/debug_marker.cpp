@@ -1,19 +1,17 @@
 #include "taxlib/debug_marker.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/os/regular_file.h"
 #include "support/general.h"
 
 namespace talvira {
 
 bool DebugMarkerExists() {
   // The folder of the host's executable, not of this library's file. A folder that cannot be
-  // found holds no marker.
+  // found holds no marker, nor does anything but a regular file of that name.
   try {
-    std::error_code error;
-    return std::filesystem::exists(support::PastaAplicacao() + "dbgQX.par", error);
+    return platform::os::IsRegularFile(support::PastaAplicacao() + "dbgQX.par");
   } catch (const std::exception&) {
     return false;
   }

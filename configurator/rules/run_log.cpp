@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/os/regular_file.h"
 #include "support/general.h"
 
 namespace configurator {
@@ -83,7 +84,7 @@ bool VerificaPastaRegras(const std::string& name, const std::string& pasta) {
 }
 
 bool LogDesligado(const std::string& pasta) {
-  return exists(pasta + "dezabLog.par");
+  return platform::os::IsRegularFile(pasta + "dezabLog.par");
 }
 
 void RunLog::add(std::string_view text) {

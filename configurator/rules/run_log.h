@@ -25,7 +25,7 @@ std::string CarimboDeTempo();
 bool VerificaPastaRegras(const std::string& name, const std::string& pasta);
 bool VerificaPastaRegras(const std::string& name);
 
-// True when "dezabLog.par" stands in the program folder.
+// True when "dezabLog.par" is a regular file (or a link to one) in the program folder.
 bool LogDesligado(const std::string& pasta);
 
 // The end of the name of a run log whose run has not ended.

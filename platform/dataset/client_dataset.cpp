@@ -10,6 +10,7 @@
 #include "platform/dataset/data_packet.h"
 #include "platform/dataset/row_order.h"
 #include "platform/dataset/text_order.h"
+#include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
 #include "platform/text/letter_case.h"
 #include "platform/text/numbers.h"
@@ -630,13 +631,12 @@ void ClientDataSet::saveToFile(const std::string& path) {
 
 void ClientDataSet::loadFromFile(const std::string& path) {
   close();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError("Cannot open file \"" + path + "\"");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw FileError("Cannot read file \"" + path + "\"");
+  const platform::os::FileContents file = platform::os::ReadRegularFile(path, kPacketFileLimit);
+  if (file.outcome == platform::os::FileRead::kMissing) throw FileError("Cannot open file \"" + path + "\"");
+  if (!file.read()) throw FileError("Cannot open file \"" + path + "\". " + file.reason());
   DataPacket packet;
   try {
-    packet = readDataPacket(bytes);
+    packet = readDataPacket(file.bytes);
   } catch (const FileError& e) {
     throw FileError(path + ": " + e.what());
   }

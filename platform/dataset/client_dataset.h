@@ -178,8 +178,11 @@ class ClientDataSet {
   void saveToFile(const std::string& path);
   // Closes the dataset, reads the packet and opens the dataset with its rows. A dataset with
   // declared fields requires the packet to carry each of them with the same type and size; one
-  // without takes the packet's fields. On failure the dataset stays closed.
+  // without takes the packet's fields. Only a regular file of at most kPacketFileLimit bytes is
+  // read. On failure the dataset stays closed.
   void loadFromFile(const std::string& path);
+  // Packets hold rule sets: thousands of decisions with long formulas fit many times over.
+  static constexpr std::size_t kPacketFileLimit = 128 * 1024 * 1024;
 
  private:
   friend class Field;

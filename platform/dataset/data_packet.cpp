@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/dataset/errors.h"
@@ -97,13 +99,19 @@ std::string unescape(const char* raw) {
   return out;
 }
 
-// A whole number of a packet: decimal digits, blanks only before them.
-std::optional<std::int64_t> integerOf(std::string_view text) {
+// A whole number of a packet within the range given: decimal digits, blanks only before them.
+std::optional<std::int64_t> integerOf(std::string_view text, std::int64_t least, std::int64_t most) {
   std::int64_t n = 0;
   if (platform::text::ParseInt64(text, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = false},
-                                 &n) != platform::text::ParseResult::kOk)
+                                 &n) != platform::text::ParseResult::kOk ||
+      n < least || n > most)
     return std::nullopt;
   return n;
+}
+
+template <typename Integer>
+std::optional<std::int64_t> integerOf(std::string_view text) {
+  return integerOf(text, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
 }
 
 const char* fieldTypeOf(const FieldDef& def) {
@@ -134,8 +142,8 @@ FieldDef fieldOfElement(const pugi::xml_node& node) {
     def.kind = FieldKind::Integer;
   } else if (type == "string") {
     def.kind = FieldKind::String;
-    const auto width = integerOf(node.attribute("WIDTH").value());
-    if (!width || *width < 0) throw FileError("Field '" + def.name + "' has no valid WIDTH");
+    const auto width = integerOf(node.attribute("WIDTH").value(), 0, std::numeric_limits<int>::max());
+    if (!width) throw FileError("Field '" + def.name + "' has no valid WIDTH");
     def.size = static_cast<int>(*width);
   } else if (type == "bin.hex" && subtype == "Text") {
     def.kind = FieldKind::Memo;
@@ -152,7 +160,8 @@ Value valueOf(const FieldDef& def, const char* raw) {
   switch (def.kind) {
     case FieldKind::Smallint:
     case FieldKind::Integer: {
-      const auto n = integerOf(text);
+      const auto n =
+          def.kind == FieldKind::Smallint ? integerOf<std::int16_t>(text) : integerOf<std::int32_t>(text);
       if (!n) throw FileError("Invalid value '" + text + "' for field '" + def.name + "'");
       return *n;
     }
@@ -239,7 +248,7 @@ DataPacket readDataPacket(std::string_view bytes) {
   };
   std::vector<RawRow> raw;
   for (auto node : root.child("ROWDATA").children("ROW")) {
-    const auto state = integerOf(node.attribute("RowState").value());
+    const auto state = integerOf<int>(node.attribute("RowState").value());
     raw.push_back({node, state ? static_cast<int>(*state) : 0});
   }
 

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/os/stop_request.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
 #include "tests/testlib/temp_folder.h"
@@ -84,6 +88,18 @@ TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
   EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
                                 "\r\nMsg Usr: dois\r\n" + kUnderscores + "\r\n\r\n");
   EXPECT_EQ(second.loggedText(), readFile(path));
+}
+
+// A run stopped by a signal logs why after the stop was requested: a long log takes the entry too.
+TEST_F(EventLog, ALongLogTakesAnEntryAfterAStopRequest) {
+  testlib::writeFile(path, kHeader + std::string(200 * 1024, 'x') + "\r\n");
+  const std::string before = readFile(path);
+  platform::os::RequestStop();
+  const bool written = make("parado").GravaEvento();
+  platform::os::ClearStopRequest();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readFile(path).rfind(before, 0), 0u);
+  EXPECT_NE(readFile(path).find("Msg Usr: parado\r\n"), std::string::npos);
 }
 
 TEST_F(EventLog, EntryAboutADatasetListsItsFields) {
@@ -237,6 +253,41 @@ TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
   EXPECT_EQ(readFile(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
       << "a temporary file was left";
+}
+
+// A log that cannot be taken whole (a pipe, a folder, a file beyond the limit) stays as it is: the
+// write fails at once instead of waiting or losing what the log holds.
+TEST_F(EventLog, ALogThatIsNoRegularFileOrTooLargeIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+  };
+  const Case cases[] = {
+      {"a pipe nobody writes to", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [&] { fs::create_directory(path); }},
+      {"a file beyond the limit",
+       [&] {
+         testlib::writeFile(path, "kept");
+         fs::resize_file(path, kLogFileLimit + 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path);
+    c.put();
+    const fs::file_type type = fs::status(path).type();
+    EXPECT_FALSE(make("texto").GravaEvento());
+    EXPECT_EQ(fs::status(path).type(), type);
+    if (type == fs::file_type::regular) {
+      EXPECT_EQ(fs::file_size(path), kLogFileLimit + 1);
+      std::ifstream in(path, std::ios::binary);
+      std::string start(4, '\0');
+      in.read(start.data(), 4);
+      EXPECT_EQ(start, "kept");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "a temporary file was left";
+  }
 }
 
 TEST_F(EventLog, WritersInSeveralProcessesLoseNoEntry) {

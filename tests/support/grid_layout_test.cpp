@@ -260,7 +260,8 @@ TEST_F(GridFixture, SavedLayoutLoadsBackWithWidthsOrderCaptionsAndSort) {
 TEST_F(GridFixture, DamagedOrMissingFilesChangeNothing) {
   grid.setColumns({col("Code", "Cod")});
   OrdenaColuna(grid, 0);
-  const std::string good = layout({columnItem("Name", "N", ident("clRed"), 30)});
+  const std::string item = columnItem("Name", "N", ident("clRed"), 30);
+  const std::string good = layout({item});
   struct Case {
     const char* what;
     std::string content;
@@ -274,6 +275,8 @@ TEST_F(GridFixture, DamagedOrMissingFilesChangeNothing) {
                                            ss("Width") + bytes({6}) + ss("30") + bytes({0})})},
       {"an unknown colour name", layout({columnItem("Name", "N", ident("clRainbow"), 30)})},
       {"a data packet", "<?xml version=\"1.0\"?><DATAPACKET/>"},
+      {"a valid layout beyond the size limit",
+       layout(std::vector<std::string>(kLayoutFileLimit / item.size() + 1, item))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // XML data packets: the bytes written, packets in the platform's format, failures.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -113,17 +114,17 @@ TEST_F(Packets, SaveAndLoadKeepEveryByteAndTheOrderOfTheRows) {
 }
 
 TEST_F(Packets, ReadsAHandWrittenPacketWithReferencesAndLiteralLineBreaks) {
-  writeFile(dir / "f.xml", "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">" +
-                               kMetadata +
-                               "<PARAMS LCID=\"1046\"/></METADATA><ROWDATA>\r\n"
-                               "<ROW CodCalc=\"7\" Nome=\"Cora&#231;&#xE3;o &#8364;\" Os_item=\"2\" "
-                               "Regras=\"a\r\n\tb&#13;&#10;c\"/>\r\n"
-                               "<ROW Nome='single &quot;quoted&quot;'/>\r\n"
-                               "</ROWDATA></DATAPACKET>\r\n");
+  writeFile(dir / "f.xml",
+            "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">" + kMetadata +
+                "<PARAMS LCID=\"1046\"/></METADATA><ROWDATA>\r\n"
+                "<ROW CodCalc=\"-2147483648\" Nome=\"Cora&#231;&#xE3;o &#8364;\" Os_item=\"-32768\" "
+                "Regras=\"a\r\n\tb&#13;&#10;c\"/>\r\n"
+                "<ROW Nome='single &quot;quoted&quot;'/>\r\n"
+                "</ROWDATA></DATAPACKET>\r\n");
   ds.loadFromFile((dir / "f.xml").string());
-  EXPECT_EQ(rowsOf(ds),
-            (std::vector<std::vector<std::string>>{{"7", "Cora\xE7\xE3o \x80", "2", "a\r\n\tb\r\nc"},
-                                                   {"<null>", "single \"quoted\"", "<null>", "<null>"}}));
+  EXPECT_EQ(rowsOf(ds), (std::vector<std::vector<std::string>>{
+                            {"-2147483648", "Cora\xE7\xE3o \x80", "-32768", "a\r\n\tb\r\nc"},
+                            {"<null>", "single \"quoted\"", "<null>", "<null>"}}));
 }
 
 TEST_F(Packets, ReadsAPacketWithAChangeLog) {
@@ -171,6 +172,17 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
       {kHeader + metadataWith("fieldtype=\"i2\"", "fieldtype=\"r8\"") + rows, "unsupported field type 'r8'"},
       {kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"x1\"/></ROWDATA></DATAPACKET>",
        "Invalid value 'x1' for field 'CodCalc'"},
+      // Values beyond the field's width.
+      {kHeader + kMetadata +
+           "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"4294967296\"/></ROWDATA></DATAPACKET>",
+       "Invalid value '4294967296' for field 'CodCalc'"},
+      {kHeader + kMetadata +
+           "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"-2147483649\"/></ROWDATA></DATAPACKET>",
+       "Invalid value '-2147483649' for field 'CodCalc'"},
+      {kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA><ROW Os_item=\"32768\"/></ROWDATA></DATAPACKET>",
+       "Invalid value '32768' for field 'Os_item'"},
+      {kHeader + metadataWith("WIDTH=\"20\"", "WIDTH=\"4294967316\"") + rows,
+       "Field 'Nome' has no valid WIDTH"},
       {kHeader + kMetadata +
            "<PARAMS CHANGE_LOG=\"4294967297 0 4\"/></METADATA><ROWDATA><ROW RowState=\"4\" CodCalc=\"9\"/>"
            "</ROWDATA></DATAPACKET>",
@@ -207,6 +219,23 @@ TEST_F(Packets, MissingFileLeavesTheDatasetClosed) {
   }
   EXPECT_FALSE(ds.active());
   EXPECT_THROW(ds.emptyDataSet(), DataSetError);
+}
+
+// A folder or a pipe where the file should be fails at once, naming the file.
+TEST_F(Packets, WhatIsNoRegularFileFailsNamingIt) {
+  fs::create_directory(dir / "folder.xml");
+  ASSERT_EQ(::mkfifo((dir / "fifo.xml").c_str(), 0600), 0);
+  for (const char* name : {"folder.xml", "fifo.xml"}) {
+    ds.createDataSet();
+    const std::string path = (dir / name).string();
+    try {
+      ds.loadFromFile(path);
+      ADD_FAILURE() << name;
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Not a regular file");
+    }
+    EXPECT_FALSE(ds.active());
+  }
 }
 
 TEST_F(Packets, SavingIntoAMissingFolderFails) {
