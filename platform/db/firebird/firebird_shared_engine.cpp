@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "platform/os/regular_file.h"
 
 namespace platform::db {
 
@@ -72,10 +73,9 @@ bool placeCopies(const fs::path& folder, const fs::path& original) {
 }
 
 bool placeText(const fs::path& file, const std::string& text) {
-  std::ifstream current(file, std::ios::binary);
-  std::ostringstream held;
-  held << current.rdbuf();
-  if (current && held.str() == text) return true;
+  // Read as any file of the program folder: something other than our own small file is replaced.
+  const os::FileContents current = os::ReadRegularFile(file.string(), 4096, nullptr);
+  if (current.read() && current.bytes == text) return true;
   const fs::path twin = privateTwin(file);
   std::ofstream out(twin, std::ios::binary | std::ios::trunc);
   out << text;
