@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
