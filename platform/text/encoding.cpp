@@ -70,12 +70,12 @@ bool IsAscii(const std::string& normalized) {
          normalized.empty();
 }
 
-// One character at a time, so that one the other set does not hold becomes "?" and the rest goes on.
 // ASCII says nothing about the terminal, and Windows-1252 is the system's own set.
 bool PassesUnchanged(const std::string& normalized) {
   return IsAscii(normalized) || normalized == "CP1252" || normalized == "WINDOWS1252";
 }
 
+// One character at a time, so that one the other set does not hold becomes "?" and the rest goes on.
 std::string ThroughIconv(std::string_view text, const std::string& to, const std::string& from) {
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
@@ -140,8 +140,8 @@ std::string ToUtf8(std::string_view windows1252) {
 }
 
 std::string ToCharacterSet(std::string_view windows1252, const std::string& character_set) {
+  if (IsUtf8(character_set)) return ToUtf8(windows1252);
   const std::string normalized = Normalized(character_set);
-  if (normalized == "UTF8") return ToUtf8(windows1252);
   if (PassesUnchanged(normalized)) return std::string(windows1252);
   return ThroughIconv(windows1252, character_set, "CP1252");
 }
@@ -157,13 +157,17 @@ const std::string& TerminalCharacterSet() {
   return character_set;
 }
 
+bool IsUtf8(const std::string& character_set) {
+  return Normalized(character_set) == "UTF8";
+}
+
 std::string ForTerminal(std::string_view windows1252) {
   return ToCharacterSet(windows1252, TerminalCharacterSet());
 }
 
 std::string FromCharacterSet(std::string_view text, const std::string& character_set) {
+  if (IsUtf8(character_set)) return FromUtf8(text);
   const std::string normalized = Normalized(character_set);
-  if (normalized == "UTF8") return FromUtf8(text);
   if (PassesUnchanged(normalized)) return std::string(text);
   // The sets of other locales have a byte per character.
   return ThroughIconv(text, "CP1252", character_set);

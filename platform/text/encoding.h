@@ -26,6 +26,9 @@ std::string ToCharacterSet(std::string_view windows1252, const std::string& char
 // global locale.
 const std::string& TerminalCharacterSet();
 
+// True for "UTF-8" however it is written ("utf8", "Utf-8").
+bool IsUtf8(const std::string& character_set);
+
 // Text for a person's terminal: usage lines, messages and boxes written to stderr.
 std::string ForTerminal(std::string_view windows1252);
 

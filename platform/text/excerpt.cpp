@@ -5,13 +5,6 @@
 namespace platform::text {
 namespace {
 
-bool IsUtf8(const std::string& character_set) {
-  std::string name;
-  for (char c : character_set)
-    if (c != '-' && c != '_') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return name == "UTF8";
-}
-
 // Where each character of the text starts: at every byte, or in UTF-8 at every byte that does not
 // continue a sequence.
 template <class Mark>

@@ -31,7 +31,9 @@ TEST(TypedText, ConvertedFromTheTerminalsSetWhereTheCodePageHoldsIt) {
     const std::string text = FromCharacterSet(c.typed, c.set);
     EXPECT_EQ(text, c.text);
     // What the code page holds comes back as typed.
-    if (text.find('?') == std::string::npos) EXPECT_EQ(ToCharacterSet(text, c.set), c.typed);
+    if (text.find('?') == std::string::npos) {
+      EXPECT_EQ(ToCharacterSet(text, c.set), c.typed);
+    }
   }
 }
 
