@@ -10,6 +10,7 @@
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/text/encoding.h"
+#include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/message_box.h"
 #include "support/connection_setup.h"
@@ -24,13 +25,39 @@ namespace {
 // A viewer tag with no screen to show the viewer on.
 struct NoScreenForViewer {};
 
+std::string notAnInteger(const std::string& shown) {
+  return "'" + shown + "' is not a valid integer value";
+}
+
+// A tag's value that is no integer; the terminal is shown the value as it was typed.
+class TagValueError : public std::invalid_argument {
+ public:
+  explicit TagValueError(const std::string& typed)
+      : std::invalid_argument(notAnInteger(platform::text::Excerpt(platform::text::FromTerminal(typed)))),
+        // The message's own words are ASCII, the same bytes in the terminal's set.
+        onTerminal_(notAnInteger(platform::text::TypedExcerpt(typed))) {}
+  const std::string& onTerminal() const { return onTerminal_; }
+
+ private:
+  std::string onTerminal_;
+};
+
+// The number of a tag, as typed on the command line.
+int tagNumber(const std::string& typed) {
+  try {
+    return StrToInt(platform::text::FromTerminal(typed));
+  } catch (const std::invalid_argument&) {
+    throw TagValueError(typed);
+  }
+}
+
 }  // namespace
 
 int StrToInt(const std::string& text) {
   std::int32_t value = 0;
   if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = true},
                                  &value) != platform::text::ParseResult::kOk)
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    throw std::invalid_argument(notAnInteger(platform::text::Excerpt(text)));
   return value;
 }
 
@@ -49,11 +76,18 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
   } catch (const NoScreenForViewer&) {
     succeeded_ = false;
     viewerWithoutScreen_ = true;
+  } catch (const TagValueError& error) {
+    succeeded_ = false;
+    platform::ui::show({.caption = "Erro",
+                        .text = error.what(),
+                        .terminalText = error.onTerminal(),
+                        .icon = platform::ui::Icon::Error});
   } catch (const std::exception& error) {
     succeeded_ = false;
     // A stop asked from outside is not waited on: its message goes to stderr even with a display.
     if (interpreter::UserBreakRequested())
-      platform::ui::showOnStderr({.caption = "Erro", .text = error.what(), .icon = platform::ui::Icon::Error});
+      platform::ui::showOnStderr(
+          {.caption = "Erro", .text = error.what(), .icon = platform::ui::Icon::Error});
     else
       platform::ui::showError(error.what());
   } catch (...) {
@@ -69,6 +103,7 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
   TagRunOptions options;
   options.prompts = prompts_;
   options.report = &report;
+  options.owner = this;
   // A missing run log is told whether the run went through or not.
   struct Tell {
     TagRunReport& report;
@@ -97,23 +132,26 @@ void TdmRegraNF::DataModuleCreate() {
   ibDb = std::make_unique<platform::db::FirebirdConnection>(
       platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
 
+  // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found
+  // alike in any of them, and each value is converted where it is used.
   // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
   auto valueOf = [&](const char* open, const char* close) {
     if (support::Posicao(open, first_) == 0) return std::string();
     return support::TextoEntre(first_, open, close);
   };
   std::string v = valueOf("<OS>", "</OS>");
-  if (!support::EstaVazio(v)) ProcessaDocumento(1, StrToInt(v));
+  if (!support::EstaVazio(v)) ProcessaDocumento(1, tagNumber(v));
   v = valueOf("<EXP>", "</EXP>");
-  if (!support::EstaVazio(v)) ProcessaDocumento(2, StrToInt(v));
+  if (!support::EstaVazio(v)) ProcessaDocumento(2, tagNumber(v));
   // The item of the viewer tags, as the second argument gives it (not trimmed).
-  const std::string item = support::Posicao("<VNUM>", second_) == 0
-                               ? std::string()
-                               : support::TextoEntre(second_, "<VNUM>", "</VNUM>");
+  const std::string item =
+      support::Posicao("<VNUM>", second_) == 0
+          ? std::string()
+          : platform::text::FromTerminal(support::TextoEntre(second_, "<VNUM>", "</VNUM>"));
   v = valueOf("<VOS>", "</VOS>");
-  if (!support::EstaVazio(v)) MostraRegraItem(1, StrToInt(v), item);
+  if (!support::EstaVazio(v)) MostraRegraItem(1, tagNumber(v), item);
   v = valueOf("<VEXP>", "</VEXP>");
-  if (!support::EstaVazio(v)) MostraRegraItem(2, StrToInt(v), item);
+  if (!support::EstaVazio(v)) MostraRegraItem(2, tagNumber(v), item);
 }
 
 void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) {

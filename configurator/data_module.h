@@ -9,15 +9,18 @@
 #include "configurator/rules/tag_run.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_connection.h"
+#include "support/event_log.h"
 
 namespace configurator {
 
-class TdmRegraNF {
+// As the object of a LogErro entry it is "dmRegraNF" of class "TdmRegraNF".
+class TdmRegraNF : public support::LoggedComponent {
  public:
-  // Connects and carries out the tags of `first` (and the item of `second` for the viewer tags).
+  // Connects and carries out the tags of `first` (and the item of `second` for the viewer tags), both
+  // as typed on the command line (the terminal's encoding).
   // The cores' prompts go to `prompts` (null: the boxes of platform/ui).
   TdmRegraNF(std::string first, std::string second, Prompts* prompts = nullptr);
-  ~TdmRegraNF();
+  ~TdmRegraNF() override;
   TdmRegraNF(const TdmRegraNF&) = delete;
   TdmRegraNF& operator=(const TdmRegraNF&) = delete;
 
@@ -34,6 +37,9 @@ class TdmRegraNF {
   // The second connection: the services editor reads its orders through it. Each read commits on
   // its own, so no transaction stays open for the life of the program.
   std::unique_ptr<platform::db::Connection> ibDb;
+
+  std::string componentName() const override { return "dmRegraNF"; }
+  std::string className() const override { return "TdmRegraNF"; }
 
   void ProcessaDocumento(int kind, int number);
   // The rule of one item of an order (kind 1) or expedition (kind 2) in the rule viewer, shown
@@ -52,7 +58,7 @@ class TdmRegraNF {
 };
 
 // The platform's strict text-to-integer conversion: optional leading blanks, a sign and digits that
-// fit 32 bits. Raises "'<text>' is not a valid integer value" otherwise.
+// fit 32 bits. Raises "'<text>' is not a valid integer value" otherwise (a long text cut short).
 int StrToInt(const std::string& text);
 
 // The opening texts of the tags that start tag mode.

@@ -13,7 +13,7 @@ class ConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "'<digits>' is not a valid integer value"
+// "'<digits>' is not a valid integer value" (a long text cut short)
 [[noreturn]] void RaiseInvalidInteger(std::string_view text);
 
 }  // namespace interpreter

@@ -4,6 +4,7 @@
 
 #include "interpreter/error_table.h"
 #include "interpreter/format.h"
+#include "platform/text/excerpt.h"
 
 namespace interpreter {
 
@@ -12,7 +13,13 @@ EScriptError::EScriptError(std::int32_t code, std::int32_t position, std::string
     : Code(code), Position(position), FirstArg(std::move(first_arg)), SecondArg(std::move(second_arg)) {
   std::string format;
   ErrorMessageOf(code, format);
-  RawMessage = FormatTemplate(format, {FirstArg, SecondArg});
+  // A name or a literal of the source can be as long as a field value written into a formula: the
+  // message shows an excerpt of it. A message given as an argument stays whole.
+  auto shown = [code](const std::string& arg, bool isMessage) {
+    return isMessage ? arg : platform::text::Excerpt(arg);
+  };
+  RawMessage = FormatTemplate(format, {shown(FirstArg, code == errc::InternalError),
+                                       shown(SecondArg, code == errc::AutomationCallFailed)});
   Message = RawMessage;
 }
 

@@ -20,7 +20,8 @@ struct DecisionFailure {
   std::string descricao;                           // the decision's description
   std::string errorClass;                          // class of the error: "EScriptError"
   std::string errorMessage;
-  platform::ui::MessageBox box;  // the "Aviso" box, as a person sees it
+  std::string aviso;             // the box's text up to the error's message
+  platform::ui::MessageBox box;  // the "Aviso" box, as a person sees it: aviso, then the message
 };
 
 class Prompts {

@@ -128,7 +128,8 @@ void RuleEngine::showDecisionError(const std::string& errorClass, const std::str
   failure.box.caption = "Aviso";
   failure.box.icon = platform::ui::Icon::Warning;
   failure.box.buttons = platform::ui::Buttons::Ok;
-  failure.box.text = "H\xE1 algum erro na decis\xE3o:\r\r" + failure.descricao + "\r\r" + message;
+  failure.aviso = "H\xE1 algum erro na decis\xE3o:\r\r" + failure.descricao;
+  failure.box.text = failure.aviso + "\r\r" + message;
   if (calculating_) failedDecisions_.push_back({currentItem_, failure.box.text});
   prompts_->decisionFailed(failure);
 }

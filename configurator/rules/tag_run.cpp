@@ -47,7 +47,8 @@ class Stopwatch {
 // The run logs of one run: one per pass, in memory until the run's end decides what they say.
 class RunLogs {
  public:
-  RunLogs(std::string pasta, TagRunReport* report) : pasta_(std::move(pasta)), report_(report) {}
+  RunLogs(std::string pasta, const TagRunOptions& options)
+      : pasta_(std::move(pasta)), report_(options.report), owner_(options.owner) {}
 
   void add(RunLog log) { logs_.push_back(std::move(log)); }
 
@@ -95,12 +96,13 @@ class RunLogs {
     const std::string text =
         "O log de execu\xE7\xE3o n\xE3o p\xF4"
         "de ser gravado por inteiro";
-    support::GravaLogErro(nullptr, text, false, "", support::ErroDe(error));
+    support::GravaLogErro(owner_, text, false, "", support::ErroDe(error));
     if (report_ != nullptr) report_->runLogProblems.push_back(text + ": " + error.what());
   }
 
   std::string pasta_;
   TagRunReport* report_;
+  const support::LoggedComponent* owner_;
   std::vector<RunLog> logs_;
   std::vector<RunLogFile> files_;  // written so far, in the order of logs_
 };
@@ -134,7 +136,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
   const std::string pasta = options.pasta.empty() ? support::PastaAplicacao() : options.pasta;
   const std::string n = std::to_string(number);
   Stopwatch watch(options.timings);
-  RunLogs logs(pasta, options.report);
+  RunLogs logs(pasta, options);
   bool started = false;
   auto beginUpdates = [&] {
     if (!started) {
@@ -212,7 +214,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
     if (const auto* rejected = dynamic_cast<const StatementRejected*>(&error)) logs.add(rejected->log());
     if (interpreter::UserBreakRequested())
       support::GravaLogErro(
-          nullptr,
+          options.owner,
           "Execu\xE7\xE3o interrompida a pedido (sinal de t\xE9rmino): nenhuma altera\xE7\xE3o "
           "desta execu\xE7\xE3o foi gravada",
           false, "", support::ErroDe(error));

@@ -44,11 +44,14 @@ enum class TagRunStage {
 struct TagRunOptions {
   std::string pasta;  // program folder ending with "/"; empty: the executable's
   EngineOptions engine;
-  Prompts* prompts = nullptr;  // who answers the cores' prompts; null: the boxes of platform/ui
+  Prompts* prompts = nullptr;   // who answers the cores' prompts; null: the boxes of platform/ui
   bool preparedUpdates = true;  // see EditorCore::setPreparedUpdates
   TagRunTimings* timings = nullptr;
   TagRunReport* report = nullptr;
   std::function<void(TagRunStage)> onStage;
+  // Whose work the run is (the data module): the run's own LogErro entries name it, with their date
+  // and time. Null: entries without an object.
+  const support::LoggedComponent* owner = nullptr;
 };
 
 // Document kind 1 = sales order, 2 = expedition. Errors leave the run after everything it wrote has

@@ -22,7 +22,8 @@ void UnattendedPrompts::decisionFailed(const DecisionFailure& failure) {
   ++failedDecisions_;
   platform::ui::showOnStderr(failure.box);
   if (!logged_.insert(failure.box.text).second) return;
-  support::GravaLogErro(failure.form, "\r\n\r\n" + withLogLineBreaks(failure.box.text), false, "",
+  // The error's message has a line of its own after the box's words.
+  support::GravaLogErro(failure.form, "\r\n\r\n" + withLogLineBreaks(failure.aviso), false, "",
                         support::LoggedError{failure.errorClass, failure.errorMessage});
 }
 

@@ -7,12 +7,18 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/text/dates.h"
+#include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
 
 namespace platform::dataset {
 namespace {
 
 namespace text = platform::text;
+
+// "'<value>' is not a valid <what>", a long value cut short.
+std::string notValid(std::string_view value, const std::string& what) {
+  return "'" + text::Excerpt(value) + "' is not a valid " + what;
+}
 
 // A field reads integers as the platform's strict conversion does, but without its hexadecimal
 // form: people and servers write decimal digits.
@@ -153,7 +159,7 @@ std::int64_t Field::asInteger() const {
       const std::string shown = asString();
       std::int64_t n = 0;
       if (text::ParseInt64(shown, kIntegerText, &n) != text::ParseResult::kOk)
-        throw ConversionError("'" + shown + "' is not a valid integer value");
+        throw ConversionError(notValid(shown, "integer value"));
       return n;
     }
     default:
@@ -184,7 +190,7 @@ double Field::asFloat() const {
       const std::string shown = asString();
       double d = 0;
       if (text::ParseDouble(shown, &d) != text::ParseResult::kOk)
-        throw ConversionError("'" + shown + "' is not a valid floating point value");
+        throw ConversionError(notValid(shown, "floating point value"));
       return d;
     }
     default:
@@ -210,7 +216,7 @@ std::int64_t Field::asCurrency() const {
       const std::string shown = asString();
       std::int64_t c = 0;
       if (text::ParseScaled(shown, 4, kFieldTies, &c) != text::ParseResult::kOk)
-        throw ConversionError("'" + shown + "' is not a valid floating point value");
+        throw ConversionError(notValid(shown, "floating point value"));
       return c;
     }
     default:
@@ -229,7 +235,7 @@ void Field::setString(std::string_view input) {
     case FieldKind::LargeInt: {
       std::int64_t n = 0;
       if (text::ParseInt64(input, kIntegerText, &n) != text::ParseResult::kOk)
-        throw ConversionError("'" + std::string(input) + "' is not a valid integer value");
+        throw ConversionError(notValid(input, "integer value"));
       setInteger(n);
       return;
     }
@@ -238,14 +244,14 @@ void Field::setString(std::string_view input) {
       std::int64_t n = 0;
       if (text::ParseScaled(input, kind() == FieldKind::Currency ? 4 : def().scale, kFieldTies, &n) !=
           text::ParseResult::kOk)
-        throw ConversionError("'" + std::string(input) + "' is not a valid floating point value");
+        throw ConversionError(notValid(input, "floating point value"));
       store(n);
       return;
     }
     case FieldKind::Float: {
       double d = 0;
       if (text::ParseDouble(input, &d) != text::ParseResult::kOk)
-        throw ConversionError("'" + std::string(input) + "' is not a valid floating point value");
+        throw ConversionError(notValid(input, "floating point value"));
       store(d);
       return;
     }
@@ -257,7 +263,7 @@ void Field::setString(std::string_view input) {
         const char* what = kind() == FieldKind::Date   ? "date"
                            : kind() == FieldKind::Time ? "time"
                                                        : "date and time";
-        throw ConversionError("'" + std::string(input) + "' is not a valid " + what);
+        throw ConversionError(notValid(input, what));
       }
       store(days);
       return;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
 
 namespace platform::db {
@@ -11,7 +12,7 @@ namespace {
 namespace text = platform::text;
 
 [[noreturn]] void invalid(std::string_view value, const char* what) {
-  throw DatabaseError("'" + std::string(value) + "' is not a valid " + what + " value");
+  throw DatabaseError("'" + text::Excerpt(value) + "' is not a valid " + what + " value");
 }
 
 }  // namespace

@@ -29,6 +29,32 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// A byte that is no character of UTF-8 (a lone continuation, a cut or overlong sequence) counts as
+// one character the code page does not hold.
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool whole = length != 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (whole && length > 2 && cp < (length == 3 ? 0x800u : 0x10000u)) whole = false;
+    out += whole ? Windows1252Of(cp) : '?';
+    i += whole ? length : 1;
+  }
+  return out;
+}
+
 // "UTF-8", "utf8", "Utf-8" all name the same set.
 std::string Normalized(const std::string& name) {
   std::string out;
@@ -44,13 +70,18 @@ bool IsAscii(const std::string& normalized) {
          normalized.empty();
 }
 
-std::string ThroughIconv(std::string_view text, const std::string& character_set) {
-  iconv_t cd = iconv_open(character_set.c_str(), "CP1252");
+// ASCII says nothing about the terminal, and Windows-1252 is the system's own set.
+bool PassesUnchanged(const std::string& normalized) {
+  return IsAscii(normalized) || normalized == "CP1252" || normalized == "WINDOWS1252";
+}
+
+// One character at a time, so that one the other set does not hold becomes "?" and the rest goes on.
+std::string ThroughIconv(std::string_view text, const std::string& to, const std::string& from) {
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
   std::string out;
   char buffer[64];
   for (char c : text) {
-    // One character at a time, so that one the set does not hold becomes "?" and the rest goes on.
     char in[1] = {c};
     char* in_pointer = in;
     std::size_t in_left = 1;
@@ -109,11 +140,10 @@ std::string ToUtf8(std::string_view windows1252) {
 }
 
 std::string ToCharacterSet(std::string_view windows1252, const std::string& character_set) {
+  if (IsUtf8(character_set)) return ToUtf8(windows1252);
   const std::string normalized = Normalized(character_set);
-  if (normalized == "UTF8") return ToUtf8(windows1252);
-  if (IsAscii(normalized) || normalized == "CP1252" || normalized == "WINDOWS1252")
-    return std::string(windows1252);
-  return ThroughIconv(windows1252, character_set);
+  if (PassesUnchanged(normalized)) return std::string(windows1252);
+  return ThroughIconv(windows1252, character_set, "CP1252");
 }
 
 const std::string& TerminalCharacterSet() {
@@ -127,8 +157,24 @@ const std::string& TerminalCharacterSet() {
   return character_set;
 }
 
+bool IsUtf8(const std::string& character_set) {
+  return Normalized(character_set) == "UTF8";
+}
+
 std::string ForTerminal(std::string_view windows1252) {
   return ToCharacterSet(windows1252, TerminalCharacterSet());
+}
+
+std::string FromCharacterSet(std::string_view text, const std::string& character_set) {
+  if (IsUtf8(character_set)) return FromUtf8(text);
+  const std::string normalized = Normalized(character_set);
+  if (PassesUnchanged(normalized)) return std::string(text);
+  // The sets of other locales have a byte per character.
+  return ThroughIconv(text, "CP1252", character_set);
+}
+
+std::string FromTerminal(std::string_view typed) {
+  return FromCharacterSet(typed, TerminalCharacterSet());
 }
 
 }  // namespace platform::text

@@ -26,7 +26,18 @@ std::string ToCharacterSet(std::string_view windows1252, const std::string& char
 // global locale.
 const std::string& TerminalCharacterSet();
 
+// True for "UTF-8" however it is written ("utf8", "Utf-8").
+bool IsUtf8(const std::string& character_set);
+
 // Text for a person's terminal: usage lines, messages and boxes written to stderr.
 std::string ForTerminal(std::string_view windows1252);
+
+// Text in the named character set as Windows-1252: "?" for a character the code page does not hold
+// and for bytes that are no character of the set. Where ToCharacterSet gives the bytes unchanged, so
+// does this.
+std::string FromCharacterSet(std::string_view text, const std::string& character_set);
+
+// Text a person typed on the terminal (an argument of the command line) in Windows-1252.
+std::string FromTerminal(std::string_view typed);
 
 }  // namespace platform::text

@@ -107,7 +107,10 @@ Answer showWithQt(const MessageBox& box) {
 Answer showOnStderr(const MessageBox& box) {
   // A person reads it on a terminal: in the encoding of the process's locale.
   const std::string& caption = box.caption.empty() ? std::string(iconName(box.icon)) : box.caption;
-  const std::string line = platform::text::ForTerminal("[" + caption + "] " + box.text + "\n");
+  const std::string text =
+      box.terminalText.empty() ? platform::text::ForTerminal(box.text) : box.terminalText;
+  const std::string line =
+      platform::text::ForTerminal("[" + caption + "] ") + text + platform::text::ForTerminal("\n");
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   return box.defaultAnswer;

@@ -25,6 +25,9 @@ enum class Answer { Ok, Cancel, Yes, No };
 struct MessageBox {
   std::string caption;  // Windows-1252
   std::string text;     // Windows-1252
+  // The text as stderr shows it, where it names what a person typed: already in the terminal's
+  // encoding, so that characters Windows-1252 does not hold come back as typed. Empty: the text.
+  std::string terminalText = {};
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
   Answer defaultAnswer = Answer::Ok;

@@ -363,7 +363,7 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
 
   const std::string errorLog = readFile(folder.path() + "LogErro.txt");
   // Once: the same failure for every item is one entry, not a rewrite of the whole log per item.
-  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n\r\n"), 1) << errorLog;
+  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\nTipo do Erro: "), 1) << errorLog;
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrel\r\n"), std::string::npos);
   EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
 }
