@@ -142,7 +142,16 @@ int main(int argc, char* argv[]) {
   if (dmRegraNF.viewerWithoutScreen()) {
     sayNoScreenFor("o visualizador de regras");
   }
-  if (!dmRegraNF.tagWorkSucceeded()) return kFailed;
+  if (!dmRegraNF.tagWorkSucceeded()) {
+    // A stopped run has been rolled back and has said so in its logs: what is left (closing the
+    // connections, the database engine's and the program's own ending) serves nobody, and under
+    // load it takes longer than the stop itself.
+    if (interpreter::UserBreakRequested()) {
+      std::fflush(nullptr);
+      std::_Exit(kFailed);
+    }
+    return kFailed;
+  }
   if (unattended.failedDecisions() > 0) return kDecisionFailed;
   if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
   return kDone;
