@@ -3,15 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,23 +32,6 @@ std::vector<std::string> inShell(const std::string& command) {
   return {"/usr/bin/env", "--default-signal=PIPE,XFSZ", "bash", "-c", command, "bash"};
 }
 
-// The password of the server that scripts/firebird-server starts on loopback; none when no server
-// listens there.
-std::optional<std::string> loopbackServerPassword() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(3050);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool open = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  const char* dir = std::getenv("KESTRUM_FIREBIRD_DIR");
-  std::ifstream file(std::string(dir != nullptr ? dir : "/tmp/kestrum-firebird") + "/sysdba.password");
-  std::string password;
-  if (!open || !(file >> password)) return std::nullopt;
-  return password;
-}
-
 class RunSurroundings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,12 +55,6 @@ class RunSurroundings : public ::testing::Test {
   std::vector<std::string> runLogs() { return filesIn(folder.path() + "regrasNF/LogNF"); }
   std::string errorLog() { return readFile(folder.path() + "LogErro.txt"); }
 
-  static int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
   testlib::TestDatabase db;
   TempFolder folder;
 };
@@ -96,12 +66,7 @@ class RunSurroundings : public ::testing::Test {
 TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
   const std::optional<std::string> password = loopbackServerPassword();
   if (!password) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
-  if (geteuid() == 0) {
-    // Run as root, the server runs as user firebird and opens only what that user may write.
-    const passwd* fb = getpwnam("firebird");
-    ASSERT_NE(fb, nullptr);
-    ASSERT_EQ(chown(db.path().c_str(), fb->pw_uid, fb->pw_gid), 0);
-  }
+  ASSERT_FALSE(password->empty()) << "a server listens, but not the one scripts/firebird-server starts";
   // 40 more items make the product pass's run log larger than the limit, which an error log entry
   // is not; the services pass's log fits.
   std::string items;
@@ -109,6 +74,7 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
     items += "INSERT INTO OSITENSPRO (CODOS, NUMITEM, CODPRO, QUANTIDADE, PRECO) VALUES (1, " +
              std::to_string(n) + ", 1, 1, 10);\n";
   db.run(items);
+  ASSERT_TRUE(db.shareWithServer());
   const std::string onServer = "localhost:" + db.path();
   writeSettings(folder.path(), onServer, *password);
   const std::vector<std::string> limit = inShell("ulimit -f 4 && exec \"$@\"");  // KB
@@ -116,7 +82,7 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
   // The run log does not fit: the values stay, the host is told why the log is missing.
   ProcessResult r = run({"<OS>1001</OS>"}, limit);
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  EXPECT_EQ(count(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
   EXPECT_EQ(value("select valorservicos from os where os = 1001", onServer, *password), "329,8");
   EXPECT_NE(errorLog().find(kRunLogMissing + "\r\nTipo do Erro: RunLogError"), std::string::npos)
@@ -128,7 +94,7 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
   writeFile(folder.path() + "LogErro.txt", old);
   r = run({"<OS>1001</OS>"}, limit);
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  EXPECT_EQ(count(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
   EXPECT_EQ(errorLog(), old);
 }
 
