@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QtGlobal>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,15 @@ enum ExitStatus {
   kRunLogMissing = 3,   // values written, but a run log could not be written in full
   kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
 };
+
+// A write past the file size limit (ulimit -f) and a write to a pipe whose reader has gone (stderr
+// into `| head`) would end the process on the spot, with nothing said. Ignored, they are failed
+// writes that their writers handle: a run log that cannot be written is told, a database file that
+// cannot grow fails the run with the engine's error, a message nobody reads is lost alone.
+void turnWriteSignalsIntoWriteErrors() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 // A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
 // the process when it cannot reach the display it is given, so it is asked only once a connection
@@ -108,6 +118,7 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  turnWriteSignalsIntoWriteErrors();
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
@@ -135,7 +146,16 @@ int main(int argc, char* argv[]) {
   if (dmRegraNF.viewerWithoutScreen()) {
     sayNoScreenFor("o visualizador de regras");
   }
-  if (!dmRegraNF.tagWorkSucceeded()) return kFailed;
+  if (!dmRegraNF.tagWorkSucceeded()) {
+    // A stopped run has been rolled back and has said so in its logs: what is left (closing the
+    // connections, the database engine's and the program's own ending) serves nobody, and under
+    // load it takes longer than the stop itself.
+    if (interpreter::UserBreakRequested()) {
+      std::fflush(nullptr);
+      std::_Exit(kFailed);
+    }
+    return kFailed;
+  }
   if (unattended.failedDecisions() > 0) return kDecisionFailed;
   if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
   return kDone;

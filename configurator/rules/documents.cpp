@@ -21,11 +21,12 @@ std::string textOf(const ClientDataSet& dataSet, const char* field) {
   return dataSet.fieldByName(field).asString();
 }
 
-// Runs a select and fills the dataset with all its rows. The dataset stays closed when it fails.
+// Runs a select and fills the dataset with all its rows. The dataset stays closed when it fails. A
+// stop request ends the reading of a large document at once.
 void fill(ClientDataSet& dataSet, platform::db::Connection& connection, const ParameterizedSql& sql) {
   dataSet.close();
   auto query = connection.openQuery(sql.text(), sql.values());
-  dataSet.fillFromQuery(*query);
+  dataSet.fillFromQuery(*query, interpreter::ThrowIfUserBreak);
 }
 
 }  // namespace

@@ -269,6 +269,8 @@ void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
     ControlsDisabled suspended(items);
     currentItem_ = 0;
     for (items.first(); !items.eof(); items.next(), ++currentItem_) {
+      // Kept outcomes run no interpreter, which would see a stop request: the loop looks itself.
+      interpreter::ThrowIfUserBreak();
       const int code = ObtemCodCalc(items, master);
       AplicaExpressoes(code, items, master, 2);
     }

@@ -97,7 +97,9 @@ class ClientDataSet {
   // Replaces fields and rows by the columns and rows of an open query (all rows are read) and
   // opens the dataset on its first row. Field references taken before stay valid only for fields
   // declared with addField: the fields of a filled dataset are made anew by each fill.
-  void fillFromQuery(platform::db::Query& query);
+  // `beforeEachRow` may raise to give up a long fill (a stop request); the dataset then stays
+  // closed.
+  void fillFromQuery(platform::db::Query& query, const std::function<void()>& beforeEachRow = {});
 
   // --- walking -------------------------------------------------------------------------------
   void first();

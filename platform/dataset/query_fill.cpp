@@ -55,7 +55,7 @@ FieldDef defOf(const platform::db::Field& column) {
 
 }  // namespace
 
-void ClientDataSet::fillFromQuery(platform::db::Query& query) {
+void ClientDataSet::fillFromQuery(platform::db::Query& query, const std::function<void()>& beforeEachRow) {
   close();
   defs_.clear();
   const int columns = query.fieldCount();
@@ -70,6 +70,7 @@ void ClientDataSet::fillFromQuery(platform::db::Query& query) {
 
   std::vector<std::unique_ptr<Row>> rows;
   for (; !query.eof(); query.next()) {
+    if (beforeEachRow) beforeEachRow();
     auto row = std::make_unique<Row>();
     for (int i = 0; i < columns; ++i) {
       const platform::db::Field& column = query.field(i);

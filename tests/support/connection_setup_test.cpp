@@ -2,16 +2,11 @@
 // loopback, and the SQL Server profile through FreeTDS with no server.
 #include "support/connection_setup.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <pwd.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <optional>
 
 #include "support/password_cipher.h"
 #include "support/query_helpers.h"
@@ -23,17 +18,6 @@ namespace {
 using platform::db::SqlConnection;
 
 const char kKeyText[] = "000102030405060708090a0b0c0d0e0f";
-
-bool firebirdServerListening() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(3050);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool open = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return open;
-}
 
 TEST(ConnectionProfiles, SqlServerProfileExactly) {
   SqlConnection c;
@@ -139,20 +123,13 @@ TEST_F(ConectaBancoTest, SettingsErrorsPassToTheCaller) {
 
 // The server started by scripts/firebird-server, reached through the host "localhost".
 TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
-  const std::string stateDir =
-      getenv("KESTRUM_FIREBIRD_DIR") ? getenv("KESTRUM_FIREBIRD_DIR") : "/tmp/kestrum-firebird";
-  std::ifstream passwordFile(stateDir + "/sysdba.password");
-  std::string password;
-  if (!firebirdServerListening()) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
-  ASSERT_TRUE(passwordFile >> password) << "a server listens, but not the one scripts/firebird-server starts";
+  const std::optional<std::string> server = testlib::loopbackServerPassword();
+  if (!server) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+  const std::string password = *server;
+  ASSERT_FALSE(password.empty()) << "a server listens, but not the one scripts/firebird-server starts";
 
   testlib::TestDatabase db;
-  if (geteuid() == 0) {
-    // Run as root, the server runs as user firebird and opens only what that user may write.
-    const passwd* fb = getpwnam("firebird");
-    ASSERT_NE(fb, nullptr);
-    ASSERT_EQ(chown(db.path().c_str(), fb->pw_uid, fb->pw_gid), 0);
-  }
+  ASSERT_TRUE(db.shareWithServer());
   ASSERT_TRUE(connect("0", "localhost", db.path(), password)) << connection.lastError();
   EXPECT_EQ(connection.Params[1], "DataBase=localhost:" + db.path());
   EXPECT_TRUE(support::ExecutaSQL(connection, "update os set observacao = 'via servidor' where codos = 2"));

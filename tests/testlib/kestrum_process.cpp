@@ -54,6 +54,12 @@ ProcessResult outputOf(const std::string& folder, int exitCode) {
   return result;
 }
 
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
   const std::string logFolder = folder + "regrasNF/LogNF";
   std::filesystem::create_directories(logFolder);

@@ -1,9 +1,13 @@
 #include "tests/testlib/test_database.h"
 
+#include <netinet/in.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/db/firebird/firebird_connection.h"
@@ -57,6 +61,28 @@ void TestDatabase::run(const std::string& sqlScript) const {
     }
   }
   if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection->execute(statement);
+}
+
+bool TestDatabase::shareWithServer() const {
+  if (geteuid() != 0) return true;
+  const passwd* firebird = getpwnam("firebird");
+  return firebird != nullptr && chown(path_.c_str(), firebird->pw_uid, firebird->pw_gid) == 0;
+}
+
+std::optional<std::string> loopbackServerPassword() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(3050);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  if (!listening) return std::nullopt;
+  const char* dir = std::getenv("KESTRUM_FIREBIRD_DIR");
+  std::ifstream file(std::string(dir != nullptr ? dir : "/tmp/kestrum-firebird") + "/sysdba.password");
+  std::string password;
+  file >> password;
+  return password;
 }
 
 }  // namespace testlib

@@ -4,6 +4,7 @@
 // in one process only, so tests that run in parallel each take their own copy.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -25,9 +26,17 @@ class TestDatabase {
   // Runs statements separated by ';' at line ends, each committed. Text is Windows-1252.
   void run(const std::string& sqlScript) const;
 
+  // Lets the Firebird server open the file too: run as root, the server runs as user firebird and
+  // opens only what that user may write. False when that cannot be done.
+  bool shareWithServer() const;
+
  private:
   std::string path_;
 };
+
+// The Firebird server that scripts/firebird-server runs on loopback: nothing when no server listens
+// there, an empty text when one listens that the script did not start, else its SYSDBA password.
+std::optional<std::string> loopbackServerPassword();
 
 // The template database file (built with the tests).
 const std::string& templateDatabasePath();

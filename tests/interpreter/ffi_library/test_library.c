@@ -74,6 +74,14 @@ int next_count(void) {
   return n;
 }
 
+/* A call stuck in its library, beyond the reach of a stop request: it never returns. Creates the
+   file named first, so that a test knows the call has begun. */
+int wait_forever(const char* mark) {
+  ran("wait_forever");
+  close(open(mark, O_WRONLY | O_CREAT, 0644));
+  for (;;) pause();
+}
+
 /* Data, not a function. */
 int test_library_data = 7;
 

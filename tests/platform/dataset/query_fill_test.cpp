@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/dataset/client_dataset.h"
 #include "tests/testlib/test_database.h"
 
@@ -53,6 +55,23 @@ TEST(FillFromQuery, TakesColumnsAndRowsWithTheirTypes) {
   EXPECT_EQ(ds.fieldCount(), 1);
   EXPECT_TRUE(ds.isEmpty());
   EXPECT_TRUE(ds.eof());
+}
+
+// A fill given up between rows (a stop request) leaves the dataset closed, its rows read so far
+// dropped.
+TEST(FillFromQuery, AFillGivenUpBetweenRowsLeavesTheDatasetClosed) {
+  testlib::TestDatabase db;
+  auto conn = db.connect();
+  auto query = conn->openQuery("select codpro from produtos order by codpro");
+  ClientDataSet ds("cdsItens");
+  int rows = 0;
+  EXPECT_THROW(ds.fillFromQuery(*query,
+                                [&] {
+                                  if (++rows == 3) throw std::runtime_error("stop");
+                                }),
+               std::runtime_error);
+  EXPECT_EQ(rows, 3);
+  EXPECT_FALSE(ds.active());
 }
 
 // A server's date and time before the base day 30/12/1899 shows the same in the dataset as in the

@@ -1,0 +1,160 @@
+// kestrum as a process in surroundings a host may give it: a file size limit, a stderr that nobody
+// reads, a second termination signal for a run that does not stop.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db/firebird/firebird_connection.h"
+#include "platform/text/encoding.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
+
+using namespace testlib;
+using platform::text::ToUtf8;
+
+namespace {
+
+const std::string kRunLogMissing =
+    "O log de execu\xE7\xE3o n\xE3o p\xF4"
+    "de ser gravado por inteiro";
+
+// A wrapper for startKestrum: the signals that writes raise take their default action in the child
+// (this process may ignore them), and the child runs the shell command given, with the program and
+// its arguments in "$@".
+std::vector<std::string> inShell(const std::string& command) {
+  return {"/usr/bin/env", "--default-signal=PIPE,XFSZ", "bash", "-c", command, "bash"};
+}
+
+class RunSurroundings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadDemoRules(db);
+    writeSettings(folder.path(), db.path());
+  }
+
+  ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper) {
+    auto child = startKestrum(folder.path(), arguments, wrapper);
+    return outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
+  }
+
+  // One value read after the run, through `database` (the file itself by default).
+  std::string value(const std::string& sql, const std::string& database = "",
+                    const std::string& password = "") {
+    platform::db::FirebirdConnection connection(database.empty() ? db.path() : database, "SYSDBA", password);
+    auto query = connection.openQuery(sql);
+    return query->eof() || query->field(0).isNull() ? std::string("<null>") : query->field(0).asString();
+  }
+
+  std::vector<std::string> runLogs() { return filesIn(folder.path() + "regrasNF/LogNF"); }
+  std::string errorLog() { return readFile(folder.path() + "LogErro.txt"); }
+
+  testlib::TestDatabase db;
+  TempFolder folder;
+};
+
+}  // namespace
+
+// Past the limit a write fails as on a full disk; the run goes on to its own end. The run logs need
+// the database elsewhere, on the server, since every file the embedded engine writes counts.
+TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
+  const std::optional<std::string> password = loopbackServerPassword();
+  if (!password) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+  ASSERT_FALSE(password->empty()) << "a server listens, but not the one scripts/firebird-server starts";
+  // 40 more items make the product pass's run log larger than the limit, which an error log entry
+  // is not; the services pass's log fits.
+  std::string items;
+  for (int n = 101; n <= 140; ++n)
+    items += "INSERT INTO OSITENSPRO (CODOS, NUMITEM, CODPRO, QUANTIDADE, PRECO) VALUES (1, " +
+             std::to_string(n) + ", 1, 1, 10);\n";
+  db.run(items);
+  ASSERT_TRUE(db.shareWithServer());
+  const std::string onServer = "localhost:" + db.path();
+  writeSettings(folder.path(), onServer, *password);
+  const std::vector<std::string> limit = inShell("ulimit -f 4 && exec \"$@\"");  // KB
+
+  // The run log does not fit: the values stay, the host is told why the log is missing.
+  ProcessResult r = run({"<OS>1001</OS>"}, limit);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select valorservicos from os where os = 1001", onServer, *password), "329,8");
+  EXPECT_NE(errorLog().find(kRunLogMissing + "\r\nTipo do Erro: RunLogError"), std::string::npos)
+      << errorLog();
+  EXPECT_NE(errorLog().find("File too large"), std::string::npos) << errorLog();
+
+  // Nor does a new error log: the old one stays as it was, and stderr still says it.
+  const std::string old = "Log de Eventos do Sistema: \r\n" + std::string(8192, '-') + "\r\n";
+  writeFile(folder.path() + "LogErro.txt", old);
+  r = run({"<OS>1001</OS>"}, limit);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_EQ(errorLog(), old);
+}
+
+// The embedded engine cannot write its database file (2.4 MB) past the limit, which leaves room for
+// its lock files: the run fails with the engine's error and keeps nothing.
+TEST_F(RunSurroundings, ADatabaseFileThatCannotGrowFailsTheRun) {
+  const ProcessResult r = run({"<OS>1001</OS>"}, inShell("ulimit -f 2048 && exec \"$@\""));  // KB
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
+}
+
+// A host that closes its end of stderr at once: the values are written and the status says that a
+// decision failed, as with stderr closed.
+TEST_F(RunSurroundings, AStderrNobodyReadsEndsNoRun) {
+  db.run(
+      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+      "''x''')");
+  const ProcessResult r = run({"<OS>1002</OS>"}, inShell("set -o pipefail; \"$@\" 2>&1 | true"));
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
+  EXPECT_NE(errorLog().find("quebrada"), std::string::npos);
+}
+
+// A run stuck in a library call does not come to its stop; a second signal ends the process at
+// once, killed by the signal. The database drops the unfinished transaction by itself; nothing
+// says the run was rolled back.
+TEST_F(RunSurroundings, ASecondSignalEndsAStuckRunAtOnce) {
+  writeFile(folder.path() + "tarmelinconf.ini", readFile(folder.path() + "tarmelinconf.ini") +
+                                                    "[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) +
+                                                    "\r\n");
+  const std::string mark = folder.path() + "preso";
+  // In the services pass: the product pass has run its update statements by then.
+  db.run(
+      "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, 'preso', 2, "
+      "'VALORISS', " +
+      quoted("Espera(" + quoted(mark) +
+             "); end; function Espera(c: string): integer; external 'testlib' name 'wait_forever'; "
+             "function Resto: Currency; begin result := 0; ") +
+      ")");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(mark);
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"});
+    for (int n = 0; n < 1200 && !std::filesystem::exists(mark); ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(mark)) << "the call was not reached";
+    child->sendSignal(signal);
+    // The first asks for a stop that the call never lets come.
+    EXPECT_FALSE(child->waitFor(std::chrono::milliseconds(300)).has_value());
+    child->sendSignal(signal);
+    const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running after the second signal";
+    const ProcessResult r = outputOf(folder.path(), *status);
+    EXPECT_EQ(r.exitCode, 128 + signal) << r.err;
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
+              "0");
+    EXPECT_EQ(value("select count(*) from ositenspro where codcalc is not null and codcalc <> 12"), "0");
+    for (const std::string& name : runLogs())
+      EXPECT_TRUE(name.size() > 10 && name.substr(name.size() - 10) == ".inacabado") << name;
+    EXPECT_EQ(errorLog(), "");
+  }
+}
