@@ -104,7 +104,6 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
     sayNoScreenFor("os editores de regras");
     return 1;
   }
-  interpreter::StopOnTerminationSignals();
   platform::ui::GuiApplication application(argc, argv);
   // SIGTERM and SIGINT end the editors (a rule being simulated stops first), boxes included.
   QTimer stop;
@@ -119,6 +118,8 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 
 int main(int argc, char* argv[]) {
   turnWriteSignalsIntoWriteErrors();
+  // From the first moment a stop is a request the program answers, also while it is getting ready.
+  interpreter::StopOnTerminationSignals();
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
@@ -126,7 +127,6 @@ int main(int argc, char* argv[]) {
   // embedded database at once. Where the folder cannot be made, each still works alone.
   platform::db::useSharedEmbeddedEngine(support::PastaAplicacao() + "firebird");
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
-  interpreter::StopOnTerminationSignals();
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
   std::unique_ptr<platform::ui::GuiApplication> application;

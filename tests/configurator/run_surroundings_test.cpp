@@ -99,11 +99,15 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
 }
 
 // The embedded engine cannot write its database file (2.4 MB) past the limit, which leaves room for
-// its lock files: the run fails with the engine's error and keeps nothing.
+// its lock files: the run fails with the engine's error and keeps nothing. Which error the engine
+// gives depends on when it writes the page: the write's own ("File too large") or, in the shared
+// mode, the commit's refusal of the transaction that the failed write spoilt.
 TEST_F(RunSurroundings, ADatabaseFileThatCannotGrowFailsTheRun) {
   const ProcessResult r = run({"<OS>1001</OS>"}, inShell("ulimit -f 2048 && exec \"$@\""));  // KB
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.find("[Erro] ") == 0 && (r.err.find("File too large") != std::string::npos ||
+                                             r.err.find("transaction marked invalid") != std::string::npos))
+      << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
 }
 
