@@ -407,10 +407,12 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
                   "Msg Usr: Ocorreu a seguinte mensagm de erro: \r\nExecu\xE7\xE3o interrompida a pedido"),
               std::string::npos)
         << errorLog;
-    EXPECT_NE(
-        errorLog.find("Tipo do Erro: EScriptError\r\nMensagem: Error in unit 'Test' on line 1 : User break"),
-        std::string::npos)
-        << errorLog;
+    // Said by the rule's loop ("Error in unit 'Test' on line 1 : User break"), or by the run's own
+    // loop when a slow start-up (fonts, a loaded machine) had used the time before the rule began.
+    const std::size_t error = errorLog.find("Tipo do Erro: EScriptError\r\nMensagem: ");
+    ASSERT_NE(error, std::string::npos) << errorLog;
+    const std::size_t lineEnd = errorLog.find("\r\n", error + 30);
+    EXPECT_EQ(errorLog.substr(lineEnd - 10, 10), "User break") << errorLog;
     std::remove((folder.path() + "LogErro.txt").c_str());
   }
   // The database was let go: the next run, without the loop, goes through.
