@@ -55,9 +55,10 @@ class BusyLoops {
   explicit BusyLoops(int count) {
     for (int n = 0; n < count; ++n) {
       const pid_t pid = ::fork();
-      if (pid == 0)
-        for (volatile unsigned long spin = 0;; spin = spin + 1) {
-        }
+      if (pid == 0) {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
       if (pid > 0) pids_.push_back(pid);
     }
   }
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
     const std::vector<Stops> measured = measure(paths, delays, loops);
     for (std::size_t n = 0; n < programs.size(); ++n)
       print((loops == 0 ? std::string("idle") : std::to_string(loops) + " busy loops") + ", " +
-                std::filesystem::path(programs[n]).filename().string(),
+                programs[n],
             measured[n]);
   }
   return 0;

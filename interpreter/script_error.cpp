@@ -15,7 +15,7 @@ EScriptError::EScriptError(std::int32_t code, std::int32_t position, std::string
   ErrorMessageOf(code, format);
   // A name or a literal of the source can be as long as a field value written into a formula: the
   // message shows an excerpt of it. A message given as an argument stays whole.
-  auto shown = [code](const std::string& arg, bool isMessage) {
+  auto shown = [](const std::string& arg, bool isMessage) {
     return isMessage ? arg : platform::text::Excerpt(arg);
   };
   RawMessage = FormatTemplate(format, {shown(FirstArg, code == errc::InternalError),

@@ -48,6 +48,7 @@ bool placeLink(const fs::path& link, const fs::path& target) {
 bool placeCopy(const fs::path& copy, const fs::path& original) {
   std::error_code error, copyError;
   const auto size = fs::file_size(original, error);
+  if (error) return false;
   const auto time = fs::last_write_time(original, error);
   if (error) return false;
   if (fs::file_size(copy, copyError) == size && fs::last_write_time(copy, copyError) == time && !copyError)
