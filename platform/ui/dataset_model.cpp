@@ -106,10 +106,6 @@ void DataSetModel::resetAll() {
 
 void DataSetModel::onNotice(const ClientDataSet::Notice& notice) {
   using Kind = ClientDataSet::Notice::Kind;
-  if (notice.kind == Kind::Reset) {
-    resetAll();
-    return;
-  }
   telling_ = true;
   switch (notice.kind) {
     case Kind::RowsInserted:
@@ -135,7 +131,8 @@ void DataSetModel::onNotice(const ClientDataSet::Notice& notice) {
       if (rows_ > 0) emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
       break;
     case Kind::Reset:
-      break;
+      resetAll();  // tells the views, then the cursor, itself
+      return;
   }
   telling_ = false;
   emit currentRowChanged(currentRow());
