@@ -1,7 +1,6 @@
 #include "configurator/data_module.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <stdexcept>
 
 #include "configurator/forms/rule_viewer_window.h"
@@ -9,6 +8,7 @@
 #include "configurator/rules/rule_viewer.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/os/stderr_writer.h"
 #include "platform/text/encoding.h"
 #include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
@@ -110,10 +110,9 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
     std::vector<std::string>& problems;
     ~Tell() {
       for (const std::string& problem : report.runLogProblems) {
-        std::fprintf(stderr, "%s\n", platform::text::ForTerminal(problem).c_str());
+        platform::os::WriteToStderr(platform::text::ForTerminal(problem + "\n"));
         problems.push_back(problem);
       }
-      std::fflush(stderr);
     }
   } tell{report, runLogProblems_};
   configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get(), options);

@@ -25,6 +25,8 @@
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
+#include "platform/os/standard_descriptors.h"
+#include "platform/os/stderr_writer.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/gui_application.h"
 #include "support/general.h"
@@ -87,7 +89,7 @@ void keepQtDiagnosticsOffStderr(QtMsgType type, const QMessageLogContext& contex
 void sayNoScreenFor(const std::string& what) {
   const std::string message = platform::text::ForTerminal("kestrum: nenhuma tela dispon\xEDvel para " + what +
                                                           " (DISPLAY ausente ou inacess\xEDvel)\n");
-  std::fputs(message.c_str(), stderr);
+  platform::os::WriteToStderr(message);
 }
 
 // Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
@@ -117,6 +119,8 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A closed stderr would be the number of the next file opened, and the messages would go into it.
+  if (!platform::os::OpenMissingStandardDescriptors()) return kFailed;
   turnWriteSignalsIntoWriteErrors();
   // From the first moment a stop is a request the program answers, also while it is getting ready.
   interpreter::StopOnTerminationSignals();

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
+#include "platform/os/stderr_writer.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/text_codec.h"
 
@@ -111,8 +111,7 @@ Answer showOnStderr(const MessageBox& box) {
       box.terminalText.empty() ? platform::text::ForTerminal(box.text) : box.terminalText;
   const std::string line =
       platform::text::ForTerminal("[" + caption + "] ") + text + platform::text::ForTerminal("\n");
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  platform::os::WriteToStderr(line);
   return box.defaultAnswer;
 }
 

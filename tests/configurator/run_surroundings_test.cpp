@@ -1,22 +1,38 @@
 // kestrum as a process in surroundings a host may give it: a file size limit, a stderr that nobody
-// reads, a second termination signal for a run that does not stop.
+// reads or that is closed, a second termination signal for a run that does not stop, a lock on the
+// error log that another process holds, a display or a database server that never answers. Each run
+// keeps the embedded engine's lock files in a folder of its own: what such surroundings do to them
+// must not reach the engine of any other process.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/db/firebird/firebird_connection.h"
+#include "platform/os/descriptor.h"
 #include "platform/text/encoding.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace testlib;
+using platform::os::Descriptor;
 using platform::text::ToUtf8;
 
 namespace {
@@ -25,12 +41,52 @@ const std::string kRunLogMissing =
     "O log de execu\xE7\xE3o n\xE3o p\xF4"
     "de ser gravado por inteiro";
 
-// A wrapper for startKestrum: the signals that writes raise take their default action in the child
-// (this process may ignore them), and the child runs the shell command given, with the program and
-// its arguments in "$@".
-std::vector<std::string> inShell(const std::string& command) {
-  return {"/usr/bin/env", "--default-signal=PIPE,XFSZ", "bash", "-c", command, "bash"};
-}
+// Tried first for every item: it fails to run and counts as false; the values are written all the
+// same, and the status says so (4).
+const std::string kFailingDecision =
+    "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+    "''x''')";
+// Its box, as stderr says it.
+const std::string kDecisionBox = ToUtf8("H\xE1 algum erro na decis\xE3o:");
+
+// The stderr of the next run (startKestrum's file, made a named pipe) that this test holds open and
+// does not read while the run goes on, empty or full from the start; what it holds is read at the
+// end.
+class UnreadPipe {
+ public:
+  UnreadPipe(const std::string& path, bool full) : path_(path) {
+    std::filesystem::remove(path);
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("no named pipe");
+    fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("no named pipe");
+    if (full) {
+      const std::string block(4096, '.');
+      while (::write(fd_, block.data(), block.size()) > 0) {
+      }
+      while (::write(fd_, ".", 1) > 0) {
+      }
+    }
+  }
+  ~UnreadPipe() {
+    ::close(fd_);
+    std::filesystem::remove(path_);
+  }
+  UnreadPipe(const UnreadPipe&) = delete;
+  UnreadPipe& operator=(const UnreadPipe&) = delete;
+
+  // What the run wrote, without the bytes that filled the pipe.
+  std::string drain() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(n));
+    return text.substr(std::min(text.find_first_not_of('.'), text.size()));
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 class RunSurroundings : public ::testing::Test {
  protected:
@@ -38,6 +94,19 @@ class RunSurroundings : public ::testing::Test {
     loadDemoRules(db);
     writeSettings(folder.path(), db.path());
   }
+
+  // A wrapper for startKestrum: the embedded engine's lock files in a folder of this test's own
+  // (emptied first), the signals that writes raise taking their default action in the child (this
+  // process may ignore them), and the shell command given, with the program and its arguments in
+  // "$@".
+  std::vector<std::string> inShell(const std::string& command = "exec \"$@\"") {
+    std::filesystem::remove_all(lockFolder());
+    std::filesystem::create_directories(lockFolder());
+    return {
+        "/usr/bin/env", "--default-signal=PIPE,XFSZ", "FIREBIRD_LOCK=" + lockFolder(), "bash", "-c", command,
+        "bash"};
+  }
+  std::string lockFolder() const { return folder.path() + "lock/"; }
 
   ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper) {
     auto child = startKestrum(folder.path(), arguments, wrapper);
@@ -50,6 +119,10 @@ class RunSurroundings : public ::testing::Test {
     platform::db::FirebirdConnection connection(database.empty() ? db.path() : database, "SYSDBA", password);
     auto query = connection.openQuery(sql);
     return query->eof() || query->field(0).isNull() ? std::string("<null>") : query->field(0).asString();
+  }
+  // How many items of order 1002 the demo rules gave a code: 2 when its values were written, else 0.
+  std::string decidedItems() {
+    return value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)");
   }
 
   std::vector<std::string> runLogs() { return filesIn(folder.path() + "regrasNF/LogNF"); }
@@ -114,12 +187,10 @@ TEST_F(RunSurroundings, ADatabaseFileThatCannotGrowFailsTheRun) {
 // A host that closes its end of stderr at once: the values are written and the status says that a
 // decision failed, as with stderr closed.
 TEST_F(RunSurroundings, AStderrNobodyReadsEndsNoRun) {
-  db.run(
-      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
-      "''x''')");
+  db.run(kFailingDecision);
   const ProcessResult r = run({"<OS>1002</OS>"}, inShell("set -o pipefail; \"$@\" 2>&1 | true"));
   EXPECT_EQ(r.exitCode, 4) << r.err;
-  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
+  EXPECT_EQ(decidedItems(), "2");
   EXPECT_NE(errorLog().find("quebrada"), std::string::npos);
 }
 
@@ -142,7 +213,7 @@ TEST_F(RunSurroundings, ASecondSignalEndsAStuckRunAtOnce) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     std::filesystem::remove(mark);
-    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"});
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, inShell());
     for (int n = 0; n < 1200 && !std::filesystem::exists(mark); ++n)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(mark)) << "the call was not reached";
@@ -161,4 +232,44 @@ TEST_F(RunSurroundings, ASecondSignalEndsAStuckRunAtOnce) {
       EXPECT_TRUE(name.size() > 10 && name.substr(name.size() - 10) == ".inacabado") << name;
     EXPECT_EQ(errorLog(), "");
   }
+}
+
+// A host or service that starts kestrum with a standard descriptor closed: the first file opened
+// after that (the engine's lock files, the database) would take its number, and every message meant
+// for stderr would go into it; over the engine's shared memory it hangs every process on the lock
+// folder. The descriptors are /dev/null then: nothing said lands in a file, and the run is as usual.
+TEST_F(RunSurroundings, AClosedStandardDescriptorTakesNoMessageIntoAFile) {
+  db.run(kFailingDecision);
+  for (const char* closed : {"<&-", ">&-", "2>&-", "<&- 2>&-"}) {
+    SCOPED_TRACE(closed);
+    auto child =
+        startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell(std::string("exec \"$@\" ") + closed));
+    const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+    ASSERT_TRUE(status.has_value()) << "still running after two minutes";
+    EXPECT_EQ(*status, 4) << readFile(folder.path() + ".stderr");
+    EXPECT_EQ(decidedItems(), "2");
+    std::vector<std::string> files{db.path()};
+    for (const std::string& name : filesIn(lockFolder())) files.push_back(lockFolder() + name);
+    for (const std::string& file : files) {
+      const std::string bytes = readFile(file);
+      EXPECT_EQ(bytes.find("[Aviso]"), std::string::npos) << file;
+      EXPECT_EQ(bytes.find(kDecisionBox), std::string::npos) << file;
+    }
+  }
+}
+
+// A write to stderr waits while its reader takes nothing, but a stop ends the wait: the run stops
+// as anywhere else, rolled back.
+TEST_F(RunSurroundings, AStderrThatTakesNothingHoldsNoStop) {
+  db.run(kFailingDecision);
+  UnreadPipe stderrPipe(folder.path() + ".stderr", true);
+  auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell());
+  // The first box waits for room in the pipe; nothing else makes the run wait that long.
+  ASSERT_TRUE(child->waitUntilStill(std::chrono::seconds(1), std::chrono::minutes(2)));
+  child->sendSignal(SIGTERM);
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "still running after the signal";
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(decidedItems(), "0");
+  EXPECT_NE(errorLog().find("Execu\xE7\xE3o interrompida a pedido"), std::string::npos) << errorLog();
 }

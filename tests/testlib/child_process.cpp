@@ -49,6 +49,20 @@ std::chrono::milliseconds userTime(pid_t pid) {
   return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
+// Processor time of the process's main thread, in clock ticks.
+long long mainThreadTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.empty()) return -1;
+  // utime and stime are the 12th and 13th fields after the command name.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int n = 1; n <= 13 && fields >> field; ++n)
+    if (n >= 12) ticks += std::stoll(field);
+  return ticks;
+}
+
 }  // namespace
 
 std::vector<std::string> environmentWithout(const std::vector<std::string>& names) {
@@ -99,6 +113,24 @@ bool ChildProcess::waitUntilBusy(std::chrono::milliseconds cpu, std::chrono::mil
     if (waitFor(std::chrono::milliseconds(0))) return false;
     if (userTime(pid_) >= cpu) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool ChildProcess::waitUntilStill(std::chrono::milliseconds still, std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  long long ticks = mainThreadTicks(pid_);
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitFor(std::chrono::milliseconds(0))) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long long now = mainThreadTicks(pid_);
+    if (now != ticks) {
+      ticks = now;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since >= still) {
+      return true;
+    }
   }
   return false;
 }

@@ -30,6 +30,9 @@ class ChildProcess {
   // Waits, at most `bound`, until the child has spent `cpu` of processor time in its own code: for
   // a child that is known to spin from some point on, proof that it got there.
   bool waitUntilBusy(std::chrono::milliseconds cpu, std::chrono::milliseconds bound);
+  // Waits, at most `bound`, until the child's main thread has spent no processor time for `still`:
+  // for a child that is known to wait from some point on, a sign that it got there.
+  bool waitUntilStill(std::chrono::milliseconds still, std::chrono::milliseconds bound);
   void sendSignal(int signal);
   // Waits at most `bound` for the end; the exit status, or 128 + the signal that ended it. Nothing
   // when it still runs.
