@@ -119,7 +119,7 @@ SizeResult measure(int items, int rounds) {
   result.items = items;
   testlib::TestDatabase db;
   storeBenchRules(db);
-  insertOrder(db, 100, kOrder, items);
+  testlib::insertOrder(db, 100, kOrder, items);
   TempFolder folder;
   auto connection = db.connect();
 
@@ -205,7 +205,7 @@ int runQuietly(const std::vector<std::string>& arguments) {
 void measureStartUp(int rounds) {
   testlib::TestDatabase db;
   storeBenchRules(db);
-  insertOrder(db, 101, kOneItemOrder, 1);
+  testlib::insertOrder(db, 101, kOneItemOrder, 1);
   TempFolder programFolder;
   writeSettings(programFolder.path(), db.path());
   writeFile(programFolder.path() + "select.sql",

@@ -147,6 +147,7 @@ int main(int argc, char* argv[]) {
     });
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
+  unattended.tellRepeats();
   if (dmRegraNF.viewerWithoutScreen()) {
     sayNoScreenFor("o visualizador de regras");
   }

@@ -1,5 +1,8 @@
 #include "configurator/rules/unattended_prompts.h"
 
+#include <utility>
+
+#include "platform/text/encoding.h"
 #include "support/event_log.h"
 
 namespace configurator {
@@ -20,11 +23,23 @@ std::string withLogLineBreaks(const std::string& text) {
 
 void UnattendedPrompts::decisionFailed(const DecisionFailure& failure) {
   ++failedDecisions_;
+  if (++times_[failure.box.text] > 1) return;
+  said_.push_back(failure.box);
   platform::ui::showOnStderr(failure.box);
-  if (!logged_.insert(failure.box.text).second) return;
   // The error's message has a line of its own after the box's words.
   support::GravaLogErro(failure.form, "\r\n\r\n" + withLogLineBreaks(failure.aviso), false, "",
                         support::LoggedError{failure.errorClass, failure.errorMessage});
+}
+
+void UnattendedPrompts::tellRepeats() {
+  for (platform::ui::MessageBox box : said_) {
+    const int times = std::exchange(times_[box.text], 1);
+    if (times < 2) continue;
+    const std::string count = "(dada " + std::to_string(times) + " vezes nesta execu\xE7\xE3o) ";
+    box.text = count + box.text;
+    if (!box.terminalText.empty()) box.terminalText = platform::text::ForTerminal(count) + box.terminalText;
+    platform::ui::showOnStderr(box);
+  }
 }
 
 bool UnattendedPrompts::confirmExport(const platform::ui::MessageBox& question) {

@@ -28,6 +28,7 @@
 #include "platform/os/descriptor.h"
 #include "platform/text/encoding.h"
 #include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/large_order.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -256,6 +257,25 @@ TEST_F(RunSurroundings, AClosedStandardDescriptorTakesNoMessageIntoAFile) {
       EXPECT_EQ(bytes.find(kDecisionBox), std::string::npos) << file;
     }
   }
+}
+
+// A decision that fails for every item of a large order: its box is said once, and once more at the
+// end with its count, so that a pipe its host reads only at the end does not fill and hold the run.
+TEST_F(RunSurroundings, AFailingDecisionOnALargeOrderDoesNotFloodStderr) {
+  db.run(kFailingDecision);
+  insertOrder(db, 100, 5000, 2000);
+  UnreadPipe stderrPipe(folder.path() + ".stderr", false);
+  auto child = startKestrum(folder.path(), {"<OS>5000</OS>"}, inShell());
+  const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+  const std::string err = stderrPipe.drain();
+  ASSERT_TRUE(status.has_value()) << "still running after two minutes: " << err.size() << " bytes on stderr";
+  EXPECT_EQ(*status, 4) << err;
+  EXPECT_EQ(occurrences(err, "[Aviso] "), 2) << err;
+  EXPECT_EQ(occurrences(err, kDecisionBox), 2) << err;
+  EXPECT_NE(err.find(ToUtf8("[Aviso] (dada 2001 vezes nesta execu\xE7\xE3o) ") + kDecisionBox),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 100 and valortotal is not null"), "2000");
 }
 
 // A write to stderr waits while its reader takes nothing, but a stop ends the wait: the run stops
