@@ -12,6 +12,8 @@
 #endif
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/os/stderr_writer.h"
+#include "platform/text/encoding.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
 #include "support/locked_file_update.h"
@@ -61,6 +63,22 @@ std::string now() {
 
 bool isBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Where a full log goes: "LogErro.txt" becomes "LogErro.1.txt".
+std::string rotatedName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".1";
+  return path.substr(0, dot) + ".1" + path.substr(dot);
+}
+
+// An entry that another process kept out of the log: the host reads it on stderr instead.
+void tellOnStderr(const std::string& path, const std::string& entry) {
+  std::string lines = "O arquivo \"" + path +
+                      "\" est\xE1 bloqueado por outro processo; esta entrada n\xE3o foi gravada nele:\n";
+  for (const std::string& line : linesOf(entry)) lines += line + "\n";
+  platform::os::WriteToStderr(platform::text::ForTerminal(lines));
 }
 
 }  // namespace
@@ -156,7 +174,12 @@ bool TZUNLogEvento::GravaEvento() {
     if (isBlank(FArquivoLog)) {
       withEntry(std::nullopt);
     } else {
-      updateFileLocked(FArquivoLog, kLogFileLimit, withEntry);
+      try {
+        updateFileLocked(FArquivoLog, kLogFileLimit, withEntry, rotatedName(FArquivoLog));
+      } catch (const FileLockBusy&) {
+        tellOnStderr(FArquivoLog, entry);
+        throw;
+      }
     }
     FLinhas = std::move(lines);
     return true;

@@ -6,9 +6,12 @@
 // The file is Windows-1252 text with lines ended by CR LF: a header of three lines when the file
 // is new, then the entries in writing order, each followed by one empty line. A write never leaves
 // a half-written file (the new content goes to a temporary file that then replaces the log), and
-// writers in several processes take turns through a lock on the log's folder, so no entry is lost.
-// A log that is no regular file, or is larger than kLogFileLimit, is left as it is and the write
-// fails: it is never cut short.
+// writers in several processes take turns through a lock file of their own beside the log
+// ("LogErro.txt.lock"), so no entry is lost. A writer waits for its turn a bounded time (see
+// locked_file_update.h); when it does not come, the entry goes to stderr with a note, and the write
+// fails. A log larger than kLogFileLimit is renamed to the same name with ".1" before its extension
+// ("LogErro.1.txt", replacing an older one) and a new log begins. A log that is no regular file is
+// left as it is and the write fails: it is never cut short.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/os/descriptor.h"
 #include "platform/os/regular_file.h"
+#include "platform/os/stop_request.h"
 
 namespace support {
 namespace {
@@ -41,18 +45,57 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// What the file holds, nothing when it does not exist. A file that cannot be taken whole (a pipe,
-// a folder, one beyond the limit) fails the update: rewriting it would lose what it holds. A stop
-// request does not end the read: a log tells why a run stopped after the stop.
-std::optional<std::string> readIfExists(const std::string& path, std::size_t limit) {
+// What the file holds, nothing when it does not exist or has just been rotated. A file that cannot
+// be taken whole (a pipe, a folder, one beyond the limit that may not be rotated) fails the update:
+// rewriting it would lose what it holds. A stop request does not end the read: a log tells why a
+// run stopped after the stop.
+std::optional<std::string> readIfExists(const std::string& path, std::size_t limit,
+                                        const std::string& rotateTo) {
   platform::os::FileContents file = platform::os::ReadRegularFile(path, limit, nullptr);
   if (file.read()) return std::move(file.bytes);
   if (file.outcome == platform::os::FileRead::kMissing && file.error == ENOENT) return std::nullopt;
+  if (file.outcome == platform::os::FileRead::kTooLarge && !rotateTo.empty()) {
+    if (::rename(path.c_str(), rotateTo.c_str()) != 0) throw fileError("Cannot rename file", path, errno);
+    return std::nullopt;
+  }
   throw std::runtime_error("Cannot open file \"" + path + "\". " + file.reason());
 }
 
+// Set once a wait for the lock ran out: whoever held it that long is not waited for again.
+std::atomic<bool> lockFoundHeld{false};
+
+// The descriptor whose lock gives the turn: the lock file of our own, so that no other program
+// (anything that can read the folder could lock the folder) holds the writers up.
+int openLock(const std::string& path) {
+  const int own = ::open((path + ".lock").c_str(),
+                         O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+  struct stat info {};
+  if (own >= 0 && ::fstat(own, &info) == 0 && S_ISREG(info.st_mode)) return own;
+  if (own >= 0) ::close(own);
+  return ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void takeLock(int fd, const std::string& path) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end =
+      Clock::now() + (lockFoundHeld ? Clock::duration::zero() : Clock::duration(kFileLockWait));
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) throw fileError("Cannot lock file", path, errno);
+    if (platform::os::StopRequested()) break;
+    if (Clock::now() >= end) {
+      lockFoundHeld = true;
+      break;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  throw FileLockBusy("Cannot lock file \"" + path + "\". Another process holds its lock");
+}
+
 // Writes into a temporary file beside the target and renames it over the target. The caller holds
-// the folder's lock, so the temporary name is ours alone. False when the temporary file cannot be
+// the lock, so the temporary name is ours alone. False when the temporary file cannot be
 // made (a folder that allows no new files).
 bool replaceByRename(const std::string& path, const std::string& bytes, bool exists) {
   const std::string temporary = path + ".new" + std::to_string(::getpid());
@@ -87,14 +130,12 @@ void rewriteInPlace(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 void updateFileLocked(const std::string& path, std::size_t limit,
-                      const std::function<std::string(const std::optional<std::string>& current)>& rewrite) {
-  const std::string folder = folderOf(path);
-  Descriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                      const std::function<std::string(const std::optional<std::string>& current)>& rewrite,
+                      const std::string& rotateTo) {
+  Descriptor lock(openLock(path));
   if (lock.get() < 0) throw fileError("Cannot create file", path, errno);
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) throw fileError("Cannot lock file", path, errno);
-  }
-  const std::optional<std::string> current = readIfExists(path, limit);
+  takeLock(lock.get(), path);
+  const std::optional<std::string> current = readIfExists(path, limit, rotateTo);
   const std::string bytes = rewrite(current);
   if (current && ::access(path.c_str(), W_OK) != 0) throw fileError("Cannot create file", path, errno);
   // A folder that takes no new files may still hold a writable log: rewrite that one in place.

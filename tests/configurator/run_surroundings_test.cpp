@@ -293,3 +293,33 @@ TEST_F(RunSurroundings, AStderrThatTakesNothingHoldsNoStop) {
   EXPECT_EQ(decidedItems(), "0");
   EXPECT_NE(errorLog().find("Execu\xE7\xE3o interrompida a pedido"), std::string::npos) << errorLog();
 }
+
+// Runs take turns at LogErro.txt through a lock file of their own: a lock on the program folder,
+// which any process that can read it may take, holds nobody. A process that holds the log's own
+// lock holds a run for a bounded time; the entry then goes to stderr, and the run goes on.
+TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
+  db.run(kFailingDecision);
+  struct Case {
+    const char* what;
+    std::string locked;
+    bool logged;  // the entry is in LogErro.txt, else on stderr
+  };
+  const Case cases[] = {
+      {"the program folder", folder.path(), true},
+      {"the error log's own lock", folder.path() + "LogErro.txt.lock", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+    if (!std::filesystem::exists(c.locked)) writeFile(c.locked, "");
+    const Descriptor held(::open(c.locked.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    const ProcessResult r = run({"<OS>1002</OS>"}, inShell());
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(decidedItems(), "2");
+    const std::string entry = "Msg Usr: Ocorreu a seguinte mensagm de erro: ";
+    EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 1 : 0) << errorLog();
+    EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 1) << r.err;
+    EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 1) << r.err;
+  }
+}

@@ -2,29 +2,37 @@
 
 #include "support/event_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/os/stop_request.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
+#include "support/locked_file_update.h"
 #include "tests/testlib/temp_folder.h"
 
 namespace support {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 using testlib::readFile;
 
@@ -51,6 +59,15 @@ class EventLog : public testing::Test {
   testlib::TempFolder folder;
   fs::path dir = folder.path();
   std::string path = folder.path() + "LogErro.txt";
+
+  // The files in the log's folder other than the writers' lock file.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "LogErro.txt.lock") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   TZUNLogEvento make(const std::string& message) const {
     TZUNLogEvento log;
@@ -251,13 +268,12 @@ TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the oversized write reported success";
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-      << "a temporary file was left";
+  EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"}) << "a temporary file was left";
 }
 
-// A log that cannot be taken whole (a pipe, a folder, a file beyond the limit) stays as it is: the
-// write fails at once instead of waiting or losing what the log holds.
-TEST_F(EventLog, ALogThatIsNoRegularFileOrTooLargeIsLeftAsItIs) {
+// A log that cannot be taken whole (a pipe, a folder) stays as it is: the write fails at once
+// instead of waiting or losing what the log holds.
+TEST_F(EventLog, ALogThatIsNoRegularFileIsLeftAsItIs) {
   struct Case {
     const char* what;
     std::function<void()> put;
@@ -265,11 +281,6 @@ TEST_F(EventLog, ALogThatIsNoRegularFileOrTooLargeIsLeftAsItIs) {
   const Case cases[] = {
       {"a pipe nobody writes to", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
       {"a folder", [&] { fs::create_directory(path); }},
-      {"a file beyond the limit",
-       [&] {
-         testlib::writeFile(path, "kept");
-         fs::resize_file(path, kLogFileLimit + 1);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,15 +289,78 @@ TEST_F(EventLog, ALogThatIsNoRegularFileOrTooLargeIsLeftAsItIs) {
     const fs::file_type type = fs::status(path).type();
     EXPECT_FALSE(make("texto").GravaEvento());
     EXPECT_EQ(fs::status(path).type(), type);
-    if (type == fs::file_type::regular) {
-      EXPECT_EQ(fs::file_size(path), kLogFileLimit + 1);
-      std::ifstream in(path, std::ios::binary);
-      std::string start(4, '\0');
-      in.read(start.data(), 4);
-      EXPECT_EQ(start, "kept");
+    EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"}) << "a temporary file was left";
+  }
+}
+
+// A log at its limit goes whole to LogErro.1.txt, in place of an older one, and a new log begins:
+// no entry is refused for good.
+TEST_F(EventLog, ALogBeyondItsLimitMakesWayForANewOne) {
+  testlib::writeFile(folder.path() + "LogErro.1.txt", "older");
+  testlib::writeFile(path, "kept");
+  fs::resize_file(path, kLogFileLimit + 1);
+  TZUNLogEvento log = make("depois do limite");
+  ASSERT_TRUE(log.GravaEvento());
+  EXPECT_EQ(files(), (std::vector<std::string>{"LogErro.1.txt", "LogErro.txt"}));
+  EXPECT_EQ(fs::file_size(folder.path() + "LogErro.1.txt"), kLogFileLimit + 1);
+  std::ifstream in(folder.path() + "LogErro.1.txt", std::ios::binary);
+  std::string start(4, '\0');
+  in.read(start.data(), 4);
+  EXPECT_EQ(start, "kept");
+  EXPECT_EQ(readFile(path), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                "\r\nMsg Usr: depois do limite\r\n" + kUnderscores + "\r\n\r\n");
+}
+
+// Writers take turns through a lock file that only they take: a lock on the folder, which any
+// process that can read it may hold, keeps no entry out. One that holds the writers' own lock is
+// waited for a bounded time, less when a stop comes; the entry then goes to stderr, not lost.
+TEST_F(EventLog, AnotherHolderOfALockNeverHoldsTheWriterForLong) {
+  struct Case {
+    const char* what;
+    std::string locked;  // what this process holds locked while the child writes
+    bool stop;           // a stop is requested before the write
+    bool written;
+  };
+  const Case cases[] = {
+      {"the folder", folder.path(), false, true},
+      {"the writers' lock file, with a stop", path + ".lock", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    if (!fs::exists(c.locked)) testlib::writeFile(c.locked, "");
+    const int held = ::open(c.locked.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string err = folder.path() + ".stderr";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDERR_FILENO);
+      if (c.stop) platform::os::RequestStop();
+      TZUNLogEvento log = make("com a trava tomada");
+      _exit(log.GravaEvento() ? 0 : 1);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-        << "a temporary file was left";
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < 60s)
+      std::this_thread::sleep_for(10ms);
+    if (::kill(child, SIGKILL) == 0) ::waitpid(child, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(held);
+    ASSERT_TRUE(WIFEXITED(status)) << "the writer still waited after a minute";
+    EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1);
+    EXPECT_LT(took, kFileLockWait / 2);
+    const std::string told = readFile(err);
+    if (c.written) {
+      EXPECT_NE(readFile(path).find("Msg Usr: com a trava tomada\r\n"), std::string::npos);
+      EXPECT_EQ(told, "");
+    } else {
+      EXPECT_FALSE(fs::exists(path));
+      EXPECT_EQ(told.rfind("O arquivo \"" + path + "\" est", 0), 0u) << told;
+      EXPECT_NE(told.find("\nMsg Usr: com a trava tomada\n"), std::string::npos) << told;
+    }
+    fs::remove(err);
   }
 }
 
