@@ -7,7 +7,6 @@
 // a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
 // viewer waiting for a person is closed.
 
-#include <xcb/xcb.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -22,6 +21,7 @@
 
 #include "configurator/application.h"
 #include "configurator/data_module.h"
+#include "configurator/display_probe.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
@@ -53,7 +53,7 @@ void turnWriteSignalsIntoWriteErrors() {
 // A real message box needs a display; without one (a host's batch job) boxes go to stderr. Qt ends
 // the process when it cannot reach the display it is given, so it is asked only once a connection
 // to that display has been made here: a display whose socket is gone, a host that does not answer
-// and a server that refuses the connection all count as none.
+// in time and a server that refuses the connection all count as none.
 bool displayAvailable() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr) {
@@ -70,10 +70,7 @@ bool displayAvailable() {
   }
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return false;
-  xcb_connection_t* connection = xcb_connect(display, nullptr);
-  const bool reached = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return reached;
+  return configurator::XDisplayAnswers(display);
 }
 
 // stderr carries kestrum's own messages to the host that started it (a box's text without a display,

@@ -50,6 +50,36 @@ const std::string kFailingDecision =
 // Its box, as stderr says it.
 const std::string kDecisionBox = ToUtf8("H\xE1 algum erro na decis\xE3o:");
 
+// A TCP listener on loopback that takes connections and never says a word.
+class SilentListener {
+ public:
+  SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(socket_.get(), 8) != 0 ||
+        ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      throw std::runtime_error("no listener on loopback");
+    port_ = ntohs(address.sin_port);
+  }
+  int port() const { return port_; }
+  // Waits at most `bound` for a connection, which is then kept open and unanswered.
+  bool waitForConnection(std::chrono::milliseconds bound) {
+    pollfd wanted{socket_.get(), POLLIN, 0};
+    if (::poll(&wanted, 1, static_cast<int>(bound.count())) != 1) return false;
+    accepted_.push_back(
+        std::make_unique<Descriptor>(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC)));
+    return accepted_.back()->get() >= 0;
+  }
+
+ private:
+  Descriptor socket_;
+  int port_ = 0;
+  std::vector<std::unique_ptr<Descriptor>> accepted_;
+};
+
 // The stderr of the next run (startKestrum's file, made a named pipe) that this test holds open and
 // does not read while the run goes on, empty or full from the start; what it holds is read at the
 // end.
@@ -322,4 +352,31 @@ TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
     EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 1) << r.err;
     EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 1) << r.err;
   }
+}
+
+// A display that takes the connection and never answers counts as none once the probe's time is
+// up: a batch run goes on without boxes, the editors say that there is no screen.
+TEST_F(RunSurroundings, ADisplayThatNeverAnswersCountsAsNone) {
+  SilentListener display;
+  const std::string name = "127.0.0.1:" + std::to_string(display.port() - 6000);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"<OS>1001</OS>"}, 0, ""},
+      {{}, 1, ToUtf8("nenhuma tela dispon\xEDvel para os editores de regras")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "the editors" : c.arguments[0]);
+    auto child = startKestrum(folder.path(), c.arguments, inShell(), name);
+    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(1)).value_or(-1));
+    EXPECT_EQ(r.exitCode, c.status) << r.err;
+    if (c.said.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
 }
