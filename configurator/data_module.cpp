@@ -9,6 +9,7 @@
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/stderr_writer.h"
+#include "platform/os/stop_ends_process.h"
 #include "platform/text/encoding.h"
 #include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
@@ -41,6 +42,18 @@ class TagValueError : public std::invalid_argument {
  private:
   std::string onTerminal_;
 };
+
+// A stop while the connections attach: nothing is open to roll back, so the process ends at once.
+void sayStoppedWhileAttaching(const TdmRegraNF& module) {
+  const std::string text =
+      "Execu\xE7\xE3o interrompida a pedido (sinal de t\xE9rmino) enquanto o banco de dados era aberto: nada "
+      "foi gravado";
+  platform::ui::showOnStderr({.caption = "Erro", .text = text, .icon = platform::ui::Icon::Error});
+  support::GravaLogErro(&module, text, false, "");
+}
+
+// The process's status for a run that failed or was stopped.
+constexpr int kStoppedStatus = 1;
 
 // The number of a tag, as typed on the command line.
 int tagNumber(const std::string& typed) {
@@ -119,17 +132,22 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
 }
 
 void TdmRegraNF::DataModuleCreate() {
-  allowConfiguredLibraries(support::PastaAplicacao());
-  // A connection that does not open is silent here; the queries on it fail where they are made.
-  support::ConectaBanco(dbxDB);
+  {
+    // An attach waits as long as the server or the engine's other processes make it; a stop cannot
+    // reach into it, and there is nothing yet to roll back.
+    platform::os::StopEndsProcess stopEndsAttach([this] { sayStoppedWhileAttaching(*this); }, kStoppedStatus);
+    allowConfiguredLibraries(support::PastaAplicacao());
+    // A connection that does not open is silent here; the queries on it fail where they are made.
+    support::ConectaBanco(dbxDB);
 
-  std::string host, caminho, senha;
-  bool sqlServer = false;
-  support::LeConfiguracao(host, caminho, senha, sqlServer);
-  // Opened as a Firebird database whatever server the settings choose.
-  ibDb.reset();
-  ibDb = std::make_unique<platform::db::FirebirdConnection>(
-      platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+    std::string host, caminho, senha;
+    bool sqlServer = false;
+    support::LeConfiguracao(host, caminho, senha, sqlServer);
+    // Opened as a Firebird database whatever server the settings choose.
+    ibDb.reset();
+    ibDb = std::make_unique<platform::db::FirebirdConnection>(
+        platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+  }
 
   // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found
   // alike in any of them, and each value is converted where it is used.

@@ -9,6 +9,7 @@
 
 #include "interpreter/error_table.h"
 #include "interpreter/script_error.h"
+#include "platform/os/stop_ends_process.h"
 
 namespace interpreter {
 
@@ -30,6 +31,8 @@ void waitForTerminationSignals(sigset_t signals) {
     if (!asked) {
       asked = true;
       RequestUserBreak();
+      // Work that the request cannot reach ends the process here and now.
+      platform::os::EndProcessIfAStopEndsIt();
       continue;
     }
     std::signal(signal, SIG_DFL);

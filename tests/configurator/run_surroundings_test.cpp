@@ -380,3 +380,30 @@ TEST_F(RunSurroundings, ADisplayThatNeverAnswersCountsAsNone) {
   }
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
 }
+
+// A database server that takes the connection and never answers holds the attach; a stop ends the
+// process at once, with its status and its entry in LogErro.txt: nothing was open to roll back.
+TEST_F(RunSurroundings, AStopWhileTheDatabaseAttachesEndsTheRunAtOnce) {
+  SilentListener server;
+  const std::string settings = readFile(folder.path() + "tarmelinconf.ini");
+  const std::size_t host = settings.find("host=\r\n");
+  ASSERT_NE(host, std::string::npos);
+  writeFile(folder.path() + "tarmelinconf.ini", settings.substr(0, host) + "host=127.0.0.1/" +
+                                                    std::to_string(server.port()) +
+                                                    settings.substr(host + 5));
+  auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, inShell());
+  ASSERT_TRUE(server.waitForConnection(std::chrono::minutes(1)));
+  child->sendSignal(SIGTERM);
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(30));
+  ASSERT_TRUE(status.has_value()) << "still attaching after the signal";
+  const ProcessResult r = outputOf(folder.path(), *status);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::string said =
+      "Execu\xE7\xE3o interrompida a pedido (sinal de t\xE9rmino) enquanto o banco de dados era aberto";
+  EXPECT_NE(r.err.find("[Erro] " + ToUtf8(said)), std::string::npos) << r.err;
+  EXPECT_NE(errorLog().find("Form/Objeto: dmRegraNF\r\nClasse Obj: TdmRegraNF\r\nMsg Usr: Ocorreu a seguinte "
+                            "mensagm de erro: \r\n" +
+                            said),
+            std::string::npos)
+      << errorLog();
+}
