@@ -22,6 +22,7 @@
 #include "configurator/application.h"
 #include "configurator/data_module.h"
 #include "configurator/display_probe.h"
+#include "configurator/file_size_limit_check.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
@@ -127,6 +128,7 @@ int main(int argc, char* argv[]) {
   // Several kestrum processes (runs the host starts together, an editor beside them) open the one
   // embedded database at once. Where the folder cannot be made, each still works alone.
   platform::db::useSharedEmbeddedEngine(support::PastaAplicacao() + "firebird");
+  if (!configurator::FileSizeLimitFitsTheEngine(support::PastaAplicacao())) return kFailed;
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.

@@ -381,6 +381,41 @@ TEST_F(RunSurroundings, ADisplayThatNeverAnswersCountsAsNone) {
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
 }
 
+// Below the size the engine gives its lock file (LockMemSize) and its monitor file, the engine
+// would die of SIGBUS at the first attach, with nothing said. The program says so before it touches
+// the engine: no lock file is made.
+TEST_F(RunSurroundings, AFileSizeLimitTheEngineCannotLiveWithIsToldAtStart) {
+  // An engine whose settings ask for a lock file of 2 MiB: the installed one's files, its own
+  // settings file.
+  const std::string engine = folder.path() + "engine/";
+  std::filesystem::create_directories(engine);
+  for (const auto& entry : std::filesystem::directory_iterator(FIREBIRD_ROOT))
+    if (entry.path().filename() != "firebird.conf")
+      std::filesystem::create_symlink(entry.path(), engine + entry.path().filename().string());
+  writeFile(engine + "firebird.conf",
+            "include " + std::string(FIREBIRD_ROOT) + "/firebird.conf\nLockMemSize = 2M\n");
+  struct Case {
+    const char* engine;  // FIREBIRD, when not the installed one
+    int kilobytes;
+    const char* need;
+  };
+  const Case cases[] = {{"", 1000, "1048576"}, {"engine/", 1536, "2097152"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kilobytes);
+    const std::string firebird = *c.engine != '\0' ? "FIREBIRD=" + folder.path() + c.engine + " " : "";
+    const ProcessResult r = run({"<OS>1001</OS>"}, inShell("ulimit -f " + std::to_string(c.kilobytes) +
+                                                           " && " + firebird + "exec \"$@\""));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+    EXPECT_NE(r.err.find("(ulimit -f) \xC3\xA9 de " + std::to_string(c.kilobytes * 1024) + " bytes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(std::string("pelo menos ") + c.need + " bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(filesIn(lockFolder()), std::vector<std::string>{});
+  }
+  EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
+}
+
 // A database server that takes the connection and never answers holds the attach; a stop ends the
 // process at once, with its status and its entry in LogErro.txt: nothing was open to roll back.
 TEST_F(RunSurroundings, AStopWhileTheDatabaseAttachesEndsTheRunAtOnce) {
