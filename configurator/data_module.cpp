@@ -7,6 +7,7 @@
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/library_settings.h"
 #include "configurator/rules/rule_viewer.h"
+#include "configurator/unfinished_run_exit.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/text/encoding.h"
@@ -69,6 +70,9 @@ bool TemEtiqueta(const std::string& first) {
 
 TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
     : first_(std::move(first)), second_(std::move(second)), prompts_(prompts) {
+  // A library function that ends the process in the middle of the tag work ends it as a failed run.
+  const bool tagWork = TemEtiqueta(first_);
+  if (tagWork) watchUnfinishedRun(*this);
   // An error that leaves the creation is shown in the standard error box and ends the creation,
   // and with it the remaining tag work; the data module exists all the same.
   try {
@@ -94,6 +98,7 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
     succeeded_ = false;
     platform::ui::showError("Erro desconhecido");
   }
+  if (tagWork) unfinishedRunEnded(!succeeded_);
 }
 
 TdmRegraNF::~TdmRegraNF() = default;

@@ -25,6 +25,8 @@
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
 #include "configurator/forms/services_simulator.h"
+#include "interpreter/ffi/library_caller.h"
+#include "interpreter/library_calls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
@@ -489,6 +491,36 @@ TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
   TfrmSimulaCalc again(*app, app->frmKovrel());
   EXPECT_TRUE(grid(again, "grMestre").columns().persistent());
   EXPECT_EQ(grid(again, "grMestre").columns().at(0).width, 77);
+}
+
+// A library call that faults while the editors run: its error box says to restart the program before
+// storing rules, and so does the box of every later call of that library.
+TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
+  interpreter::AllowedLibraries().Clear();
+  interpreter::AllowedLibraries().Allow("testlib", TEST_LIBRARY);
+  interpreter::ffi::InstallLibraryCaller();
+  db.run(
+      "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'biblioteca', 2, "
+      "'VALORICMS', 'Chama; end; function Chama: integer; external ''testlib'' name ''access_violation''; "
+      "function Resto: Currency; begin result := 0; ')");
+  start();
+  click(app->frmKovrel(), "Button2");
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) {
+              child<QLineEdit>(sim, "Edit1").setText("1001");
+              click(sim, "brAbrirOS");
+              boxes.clear();
+              click(sim, "btCalcula");
+              click(sim, "btCalcula");
+            });
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text,
+            "Access violation in call to function 'access_violation'\r\n" + std::string(kAvisoReinicio));
+  EXPECT_EQ(
+      boxes.boxes()[1].text,
+      "Call to function 'access_violation' refused: library 'testlib' faulted earlier in this process\r\n" +
+          std::string(kAvisoReinicio));
+  interpreter::AllowedLibraries().Clear();
 }
 
 TEST_F(Forms, SavingLayoutsWithoutTheirFolderFailsAtTheFirst) {
