@@ -37,6 +37,7 @@ enum ExitStatus {
   kFailed = 1,          // a tag's work failed (or was stopped): its run wrote nothing
   kRunLogMissing = 3,   // values written, but a run log could not be written in full
   kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
+  kNothingDone = 5,     // a tag did nothing: no such document, or no number in it
 };
 
 // A write past the file size limit (ulimit -f) and a write to a pipe whose reader has gone (stderr
@@ -156,6 +157,7 @@ int main(int argc, char* argv[]) {
     }
     return kFailed;
   }
+  if (dmRegraNF.tagsWithoutWork() > 0) return kNothingDone;
   if (unattended.failedDecisions() > 0) return kDecisionFailed;
   if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
   return kDone;
