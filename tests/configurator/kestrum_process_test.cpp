@@ -351,8 +351,10 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   const ProcessResult r = run({"<OS>1002</OS>"});
   // The values are written, as after a box that a person closed, and the host is told.
   EXPECT_EQ(r.exitCode, 4) << r.err;
-  const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r";
+  // One line a box: its line breaks are not the host's.
+  const std::string box = "H\xE1 algum erro na decis\xE3o: quebrada; Error in unit ";
   EXPECT_NE(r.err.find(ToUtf8("[Aviso] " + box)), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
 
   // Beside each statement of what it decided: the two items and the order.
