@@ -167,6 +167,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       product.ObtemRegrasBanco();
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
+        if (!orderExists && options.report != nullptr) options.report->documentMissing = true;
         if (orderExists) {
           exigeRegrasGravadas(product, 1);
           product.AbreOS(n);
@@ -180,6 +181,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       } else if (kind == 2) {
         exigeRegrasGravadas(product, 2);
         product.AbreExpedicao(n);
+        if (product.cdsEXP().isEmpty() && options.report != nullptr) options.report->documentMissing = true;
         watch.lap(&TagRunTimings::open);
         product.SimulaExpedicao();
         watch.lap(&TagRunTimings::calculate);
