@@ -25,6 +25,7 @@
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
 #include "configurator/forms/services_simulator.h"
+#include "configurator/rules/tag_run.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
@@ -374,6 +375,120 @@ TEST_F(Forms, StoreLoadExportAndImportThroughTheButtons) {
             conn->openQuery("select SQLMESTRE from NFREGRAS where CODREGRA = 1")->field(0).asString());
 }
 
+// "Grava" in a window that holds nothing loaded, imported or typed (at start, after an import that
+// failed) says so in a box and leaves the rule tables as they are; loaded and stored with no edit,
+// they stay exactly as they were too.
+TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
+  // The expedition texts' description as "Grava" writes it (the demo's is plain ASCII).
+  db.run("UPDATE NFREGRAS SET DESCRICAO = 'Regras NotaFiscal Expedi\xE7\xE3o' WHERE CODREGRA = 2");
+  start();
+  const std::string before = snapshot();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows().at(0)}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    boxes.clear();
+    click(*editor, "Button1");
+    click(*editor, "btCarregar");  // regrasNF holds no files
+    click(*editor, "Button1");
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (int i : {0, 2})
+      EXPECT_EQ(boxes.boxes()[i].text,
+                "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
+                "janela");
+    EXPECT_NE(boxes.boxes()[1].text.find("Cannot open file"), std::string::npos) << boxes.boxes()[1].text;
+    EXPECT_EQ(snapshot(), before);
+
+    // Loaded, a failed import keeps what was loaded: "Grava" stores it, rows in their places.
+    click(*editor, "Button2");
+    const int loaded = grid(*editor, "DBGrid3").model().rowCount();
+    ASSERT_GT(loaded, 0);
+    boxes.clear();
+    click(*editor, "btCarregar");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(grid(*editor, "DBGrid3").model().rowCount(), loaded);
+    click(*editor, "Button1");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// The rows of a grid as it shows them, each row's cells joined.
+QStringList shownRows(DbGrid& g) {
+  QStringList rows;
+  for (int r = 0; r < g.model().rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < g.model().columnCount(); ++c) cells << g.model().index(r, c).data().toString();
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+// Edits made in the grids and a title click, then "Grava" and "Obtém": the grids show the rows in
+// the order they had. Loaded and stored again with no edit, the tables and the batch run's values
+// stay as they were.
+TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  auto type = [](const char* text) {
+    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+  };
+  // Insert before a row, then every cell of the new row, Tab between them.
+  auto typeRow = [&](DbGrid& g, int row, const std::vector<const char*>& cells) {
+    g.setFocus();
+    g.setCurrentIndex(g.model().index(row, 0));
+    QTest::keyClick(&g, Qt::Key_Insert);
+    for (const char* text : cells) {
+      type(text);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    QTest::keyClick(&g, Qt::Key_Up);  // leaving the row posts it
+  };
+  typeRow(decisions, 0, {"77", "Nova no topo", "77"});
+  typeRow(decisions, decisions.model().rowCount() / 2, {"78", "Nova no meio", "78"});
+  typeRow(expressions, 0, {"1", "77", "NOVA", "2", "VALORIPI", "0"});
+  decisions.setCurrentIndex(decisions.model().index(3, 1));
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
+  emit expressions.titleClicked(4);  // Campo
+  const QStringList shownDecisions = shownRows(decisions), shownExpressions = shownRows(expressions);
+  const QStringList shownTotals = shownRows(grid(editor, "grTotais"));
+  ASSERT_EQ(shownDecisions.at(0), "77|Nova no topo|77");
+  ASSERT_EQ(shownDecisions.filter("78|Nova no meio|78").size(), 1);
+  ASSERT_EQ(shownExpressions.filter("1|77|NOVA|2|VALORIPI|0").size(), 1);
+  click(editor, "Button1");
+  click(editor, "Button2");
+  EXPECT_EQ(shownRows(decisions), shownDecisions);
+  EXPECT_EQ(shownRows(expressions), shownExpressions);
+  EXPECT_EQ(shownRows(grid(editor, "grTotais")), shownTotals);
+  EXPECT_TRUE(boxes.boxes().size() == 1u) << boxes.boxes().back().text;
+
+  auto batchRun = [&] {
+    configurator::TagRunOptions options;
+    options.pasta = folder.path();
+    configurator::ProcessaDocumento(1, 1001, *conn, nullptr, options);
+    return serverRows(*conn,
+                      "select numitem, codcalc, valoricms, valoricmsst from ositenspro where codos = 1 "
+                      "order by numitem");
+  };
+  const Rows values = batchRun();
+  const std::string tables = snapshot();
+  for (int i = 0; i < 3; ++i) {
+    click(editor, "Button2");
+    click(editor, "Button1");
+  }
+  EXPECT_EQ(snapshot(), tables);
+  EXPECT_EQ(batchRun(), values);
+  EXPECT_EQ(snapshot(), tables);
+  editor.hide();
+}
+
 TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   start();
   click(app->frmKovrel(), "Button5");
@@ -426,8 +541,9 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
   EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
   click(editor, "Button1");
+  // Stored from the last row up, so that a load shows them as the grid does.
   EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
-            (Rows{{"Terceira", "2 = 2"}, {"Segunda", ""}}));
+            (Rows{{"Segunda", ""}, {"Terceira", "2 = 2"}}));
   editor.hide();
 }
 
