@@ -489,6 +489,80 @@ TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   editor.hide();
 }
 
+// Closing an editor whose rules changed since they were loaded or stored asks first; No keeps it
+// open. The main window counts the services editors it opened too, since they end with it.
+TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
+  start();
+  auto tryClose = [&](QWidget& window, bool asks, platform::ui::Answer answer = platform::ui::Answer::No) {
+    boxes.clear();
+    if (asks) boxes.queueAnswer(answer);
+    const bool closed = window.close();
+    if (!asks) {
+      EXPECT_TRUE(boxes.boxes().empty());
+      EXPECT_TRUE(closed);
+      return;
+    }
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "H\xE1 altera\xE7\xF5"
+              "es n\xE3o gravadas. Deseja sair sem gravar?");
+    EXPECT_EQ(boxes.boxes()[0].buttons, platform::ui::Buttons::YesNo);
+    EXPECT_EQ(boxes.boxes()[0].owner, &window);
+    EXPECT_EQ(closed, answer == platform::ui::Answer::Yes);
+    EXPECT_EQ(window.isVisible(), !closed);
+  };
+  auto newServicesEditor = [&]() -> QWidget& {
+    click(app->frmKovrel(), "Button5");
+    QWidget& editor = *app->openWindows().back();
+    editor.show();
+    return editor;
+  };
+  auto loadAndEdit = [](QWidget& editor) {
+    click(editor, "Button2");
+    DbGrid& g = grid(editor, "DBGrid3");
+    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+  };
+
+  {
+    SCOPED_TRACE("services: nothing done");
+    tryClose(newServicesEditor(), false);
+  }
+  {
+    SCOPED_TRACE("services: loaded and sorted");
+    QWidget& editor = newServicesEditor();
+    click(editor, "Button2");
+    emit grid(editor, "DBGrid3").titleClicked(1);
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: edited, then stored");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  TfrmKovrel& main = app->frmKovrel();
+  main.show();
+  bool ended = false;
+  QObject::connect(&main, &RuleEditorWindow::closed, [&] { ended = true; });
+  {
+    SCOPED_TRACE("product: an open services editor edited");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(main, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+  }
+  {
+    SCOPED_TRACE("product: its own edit");
+    loadAndEdit(main);
+    tryClose(main, true, platform::ui::Answer::No);
+    EXPECT_FALSE(ended);
+    tryClose(main, true, platform::ui::Answer::Yes);
+    EXPECT_TRUE(ended);
+  }
+}
+
 TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   start();
   click(app->frmKovrel(), "Button5");
