@@ -57,7 +57,9 @@ void TfrmKovrel::Button6Click() {
 bool TfrmKovrel::unstoredEdits() {
   if (RuleEditorWindow::unstoredEdits()) return true;
   for (QWidget* window : host_.openWindows())
-    if (auto* editor = qobject_cast<RuleEditorWindow*>(window); editor && editor->unstoredEdits())
+    // A services editor closed a moment ago (its edits left behind) waits for its deletion hidden.
+    if (auto* editor = qobject_cast<RuleEditorWindow*>(window);
+        editor && editor->isVisible() && editor->unstoredEdits())
       return true;
   return false;
 }

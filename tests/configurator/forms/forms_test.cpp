@@ -551,10 +551,15 @@ TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
     QWidget& editor = newServicesEditor();
     loadAndEdit(editor);
     tryClose(main, true, platform::ui::Answer::No);
-    click(editor, "Button1");
+    // Left without storing: its edits no longer count, though the window is not deleted yet.
+    tryClose(editor, true, platform::ui::Answer::Yes);
+    tryClose(main, false);
+    EXPECT_TRUE(ended);
   }
   {
     SCOPED_TRACE("product: its own edit");
+    main.show();
+    ended = false;
     loadAndEdit(main);
     tryClose(main, true, platform::ui::Answer::No);
     EXPECT_FALSE(ended);
