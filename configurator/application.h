@@ -41,8 +41,7 @@ class EditorApplication : public forms::EditorHost {
   const std::string& pasta() const override { return pasta_; }
   forms::TfrmKovrelServ& frmKovrelServ() override { return *frmKovrelServ_; }
   void adopt(QWidget* window) override;
-  // The adopted windows that are still open.
-  std::vector<QWidget*> openWindows() const;
+  std::vector<QWidget*> openWindows() const override;
 
  private:
   platform::db::Connection& dbxDB_;

@@ -25,6 +25,7 @@
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
 #include "configurator/forms/services_simulator.h"
+#include "configurator/rules/tag_run.h"
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
 #include "platform/ui/db_grid.h"
@@ -376,6 +377,199 @@ TEST_F(Forms, StoreLoadExportAndImportThroughTheButtons) {
             conn->openQuery("select SQLMESTRE from NFREGRAS where CODREGRA = 1")->field(0).asString());
 }
 
+// "Grava" in a window that holds nothing loaded, imported or typed (at start, after an import that
+// failed) says so in a box and leaves the rule tables as they are; loaded and stored with no edit,
+// they stay exactly as they were too.
+TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
+  // The expedition texts' description as "Grava" writes it (the demo's is plain ASCII).
+  db.run("UPDATE NFREGRAS SET DESCRICAO = 'Regras NotaFiscal Expedi\xE7\xE3o' WHERE CODREGRA = 2");
+  start();
+  const std::string before = snapshot();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows().at(0)}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    boxes.clear();
+    click(*editor, "Button1");
+    click(*editor, "btCarregar");  // regrasNF holds no files
+    click(*editor, "Button1");
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (int i : {0, 2})
+      EXPECT_EQ(boxes.boxes()[i].text,
+                "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
+                "janela");
+    EXPECT_NE(boxes.boxes()[1].text.find("Cannot open file"), std::string::npos) << boxes.boxes()[1].text;
+    EXPECT_EQ(snapshot(), before);
+
+    // Loaded, a failed import keeps what was loaded: "Grava" stores it, rows in their places.
+    click(*editor, "Button2");
+    const int loaded = grid(*editor, "DBGrid3").model().rowCount();
+    ASSERT_GT(loaded, 0);
+    boxes.clear();
+    click(*editor, "btCarregar");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(grid(*editor, "DBGrid3").model().rowCount(), loaded);
+    click(*editor, "Button1");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// The rows of a grid as it shows them, each row's cells joined.
+QStringList shownRows(DbGrid& g) {
+  QStringList rows;
+  for (int r = 0; r < g.model().rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < g.model().columnCount(); ++c) cells << g.model().index(r, c).data().toString();
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+// Edits made in the grids and a title click, then "Grava" and "Obtém": the grids show the rows in
+// the order they had. Loaded and stored again with no edit, the tables and the batch run's values
+// stay as they were.
+TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  auto type = [](const char* text) {
+    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+  };
+  // Insert before a row, then every cell of the new row, Tab between them.
+  auto typeRow = [&](DbGrid& g, int row, const std::vector<const char*>& cells) {
+    g.setFocus();
+    g.setCurrentIndex(g.model().index(row, 0));
+    QTest::keyClick(&g, Qt::Key_Insert);
+    for (const char* text : cells) {
+      type(text);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    QTest::keyClick(&g, Qt::Key_Up);  // leaving the row posts it
+  };
+  typeRow(decisions, 0, {"77", "Nova no topo", "77"});
+  typeRow(decisions, decisions.model().rowCount() / 2, {"78", "Nova no meio", "78"});
+  typeRow(expressions, 0, {"1", "77", "NOVA", "2", "VALORIPI", "0"});
+  decisions.setCurrentIndex(decisions.model().index(3, 1));
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
+  emit expressions.titleClicked(4);  // Campo
+  const QStringList shownDecisions = shownRows(decisions), shownExpressions = shownRows(expressions);
+  const QStringList shownTotals = shownRows(grid(editor, "grTotais"));
+  ASSERT_EQ(shownDecisions.at(0), "77|Nova no topo|77");
+  ASSERT_EQ(shownDecisions.filter("78|Nova no meio|78").size(), 1);
+  ASSERT_EQ(shownExpressions.filter("1|77|NOVA|2|VALORIPI|0").size(), 1);
+  click(editor, "Button1");
+  click(editor, "Button2");
+  EXPECT_EQ(shownRows(decisions), shownDecisions);
+  EXPECT_EQ(shownRows(expressions), shownExpressions);
+  EXPECT_EQ(shownRows(grid(editor, "grTotais")), shownTotals);
+  EXPECT_TRUE(boxes.boxes().size() == 1u) << boxes.boxes().back().text;
+
+  auto batchRun = [&] {
+    configurator::TagRunOptions options;
+    options.pasta = folder.path();
+    configurator::ProcessaDocumento(1, 1001, *conn, nullptr, options);
+    return serverRows(*conn,
+                      "select numitem, codcalc, valoricms, valoricmsst from ositenspro where codos = 1 "
+                      "order by numitem");
+  };
+  const Rows values = batchRun();
+  const std::string tables = snapshot();
+  for (int i = 0; i < 3; ++i) {
+    click(editor, "Button2");
+    click(editor, "Button1");
+  }
+  EXPECT_EQ(snapshot(), tables);
+  EXPECT_EQ(batchRun(), values);
+  EXPECT_EQ(snapshot(), tables);
+  editor.hide();
+}
+
+// Closing an editor whose rules changed since they were loaded or stored asks first; No keeps it
+// open. The main window counts the services editors it opened too, since they end with it.
+TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
+  start();
+  auto tryClose = [&](QWidget& window, bool asks, platform::ui::Answer answer = platform::ui::Answer::No) {
+    boxes.clear();
+    if (asks) boxes.queueAnswer(answer);
+    const bool closed = window.close();
+    if (!asks) {
+      EXPECT_TRUE(boxes.boxes().empty());
+      EXPECT_TRUE(closed);
+      return;
+    }
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "H\xE1 altera\xE7\xF5"
+              "es n\xE3o gravadas. Deseja sair sem gravar?");
+    EXPECT_EQ(boxes.boxes()[0].buttons, platform::ui::Buttons::YesNo);
+    EXPECT_EQ(boxes.boxes()[0].owner, &window);
+    EXPECT_EQ(closed, answer == platform::ui::Answer::Yes);
+    EXPECT_EQ(window.isVisible(), !closed);
+  };
+  auto newServicesEditor = [&]() -> QWidget& {
+    click(app->frmKovrel(), "Button5");
+    QWidget& editor = *app->openWindows().back();
+    editor.show();
+    return editor;
+  };
+  auto loadAndEdit = [](QWidget& editor) {
+    click(editor, "Button2");
+    DbGrid& g = grid(editor, "DBGrid3");
+    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+  };
+
+  {
+    SCOPED_TRACE("services: nothing done");
+    tryClose(newServicesEditor(), false);
+  }
+  {
+    SCOPED_TRACE("services: loaded and sorted");
+    QWidget& editor = newServicesEditor();
+    click(editor, "Button2");
+    emit grid(editor, "DBGrid3").titleClicked(1);
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: edited, then stored");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  TfrmKovrel& main = app->frmKovrel();
+  main.show();
+  bool ended = false;
+  QObject::connect(&main, &RuleEditorWindow::closed, [&] { ended = true; });
+  {
+    SCOPED_TRACE("product: an open services editor edited");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(main, true, platform::ui::Answer::No);
+    // Left without storing: its edits no longer count, though the window is not deleted yet.
+    tryClose(editor, true, platform::ui::Answer::Yes);
+    tryClose(main, false);
+    EXPECT_TRUE(ended);
+  }
+  {
+    SCOPED_TRACE("product: its own edit");
+    main.show();
+    ended = false;
+    loadAndEdit(main);
+    tryClose(main, true, platform::ui::Answer::No);
+    EXPECT_FALSE(ended);
+    tryClose(main, true, platform::ui::Answer::Yes);
+    EXPECT_TRUE(ended);
+  }
+}
+
 TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   start();
   click(app->frmKovrel(), "Button5");
@@ -428,8 +622,9 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
   EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
   click(editor, "Button1");
+  // Stored from the last row up, so that a load shows them as the grid does.
   EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
-            (Rows{{"Terceira", "2 = 2"}, {"Segunda", ""}}));
+            (Rows{{"Segunda", ""}, {"Terceira", "2 = 2"}}));
   editor.hide();
 }
 
