@@ -58,8 +58,12 @@ class RuleSet {
   platform::dataset::ClientDataSet& cdsTotais() { return cdsTotais_; }
   // The expressions as edited, exported and imported.
   platform::dataset::ClientDataSet& cdsFormItens() { return cdsFormItens_; }
-  // The expressions the engine runs: filled only by ObtemRegrasBanco.
+  // The expressions the engine runs: those of cdsFormItens, taken before each calculation.
   platform::dataset::ClientDataSet& cdsSimuFormItens() { return cdsSimuFormItens_; }
+  // Makes cdsSimuFormItens hold the rows of cdsFormItens as they are shown, in the order shown (a
+  // row being edited is posted first; a closed cdsFormItens gives none). Its filter is switched
+  // off; a sort chosen on it stays.
+  void takeEditedExpressions();
   platform::dataset::ClientDataSet& cdsSql() { return cdsSql_; }
   // Product rule set only; null for services.
   platform::dataset::ClientDataSet* cdsSQLEXP() { return cdsSQLEXP_.get(); }

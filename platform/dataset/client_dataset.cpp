@@ -236,6 +236,12 @@ void ClientDataSet::placeStoredRow(Row& row, int shownAt) {
   }
 }
 
+std::uint64_t ClientDataSet::currentRowId() const {
+  if (state_ == State::Insert) return 0;
+  const Row* row = currentRow();
+  return row == nullptr ? 0 : row->id;
+}
+
 bool ClientDataSet::isEmpty() const {
   checkActive();
   return view_.size() == 0;

@@ -115,6 +115,9 @@ class ClientDataSet {
   // 1-based position of the current row in the current order; 0 when there is none.
   int recNo() const;
   void setRecNo(int recNo);
+  // The current stored row's identity, which no other row of this dataset ever has (rows read
+  // anew get new ones); 0 when there is none, and for a new row not yet posted.
+  std::uint64_t currentRowId() const;
 
   // --- reading by row, for views -----------------------------------------------------------
   // The rows of the view: the rows the filter lets through, in the current order, and while a new

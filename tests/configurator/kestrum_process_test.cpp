@@ -178,7 +178,7 @@ TEST_F(KestrumProcess, ATotalizerIsMadeAndAnotherDeletedFromTheKeyboard) {
   }
   display.keys({"Down", "Down", "ctrl+Delete"});  // the new row posted, then "ICMS" asked for
   ASSERT_TRUE(display.waitForWindow("Confirm", std::chrono::seconds(30))) << "no question";
-  display.keys({"alt+y"});
+  display.keys({"alt+s"});  // "Sim"
   // The box's button clicks a moment after its key: until it is gone, a click elsewhere is lost.
   ASSERT_TRUE(display.waitUntilClosed("Confirm", std::chrono::seconds(30)));
   ASSERT_TRUE(display.click(title, 60, 14));  // "Grava Regras no banco de dados"

@@ -102,6 +102,12 @@ QString cell(DbGrid& g, int row, const char* field) {
   return "<no column>";
 }
 
+// A text typed key by key where the focus is (the first key opens a grid's cell), then Tab.
+void typeThenTab(const char* text) {
+  for (const QChar ch : QString::fromUtf8(text)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
 // Runs `drive` on the modal window that `open` shows, then closes it.
 void withModal(const std::function<void()>& open, const std::function<void(QWidget&)>& drive) {
   bool driven = false;
@@ -652,28 +658,29 @@ TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
               EXPECT_EQ(cell(items, 0, "CODCALC"), "10");
               EXPECT_EQ(cell(master, 0, "VALORPRODUTOS"), "7275,9655");
 
-              // A click on an item shows the decision of its code.
+              // A click on an item names the decision that held for it. Two decisions have code
+              // 10: NB-1001 (CFOP 5102) is the internal sale's, not the interstate one's.
+              auto& label = child<QLabel>(sim, "lbDecisao");
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), q("Venda interna - CFOP 5102 - mesma UF"));
+              EXPECT_EQ(label.toolTip(), label.text());
+              // What the item carries in CODCALC plays no part.
+              auto& itemsData = app->frmKovrel().core().cdsItens();
+              itemsData.setRecNo(1);
+              itemsData.edit();
+              itemsData.fieldByName("CODCALC").setInteger(20);
+              itemsData.post();
               items.setCurrentIndex(items.model().index(1, 0));
               emit items.cellClicked(1, 0);
-              auto& decisions = app->frmKovrel().core().regras().cdsDecisoes();
-              std::string expected;
-              for (decisions.first(); !decisions.eof(); decisions.next())
-                if (decisions.fieldByName("CodCalc").asString() == cell(items, 1, "CODCALC").toStdString()) {
-                  expected = decisions.fieldByName("Descricao").asString();
-                  break;
-                }
-              EXPECT_FALSE(expected.empty());
-              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
-
-              // An item whose code no decision has leaves the label as it was.
-              auto& itemsData = app->frmKovrel().core().cdsItens();
-              itemsData.setRecNo(3);
-              itemsData.edit();
-              itemsData.fieldByName("CODCALC").setInteger(987654);
-              itemsData.post();
-              items.setCurrentIndex(items.model().index(2, 0));
-              emit items.cellClicked(2, 0);
-              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), q("Venda interna - CFOP 5102 - mesma UF"));
+              // The order opened again is not calculated yet: no decision held for its items.
+              click(sim, "brAbrirOS");
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), QString());
 
               master.setColumnWidth(0, 77);
               click(sim, "btSalvarTabelas");
@@ -718,15 +725,19 @@ TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
   interpreter::AllowedLibraries().Clear();
 }
 
-TEST_F(Forms, SavingLayoutsWithoutTheirFolderFailsAtTheFirst) {
+// A fresh installation has no Dados/Cols: "Salvar Tabelas" makes it, saves and says so.
+TEST_F(Forms, SalvarTabelasOnAFreshFolderMakesTheFolderAndSaysSo) {
   start();
   TfrmSimuCalcServ simulator(*app);
   click(simulator, "btSalvarTabelas");
+  EXPECT_EQ(filesIn(folder.path() + "Dados/Cols"),
+            (std::vector<std::string>{"GridColsKovrelExpresserv", "GridColsKovrelItensserv",
+                                      "GridColsKovrelMestreserv"}));
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_NE(boxes.boxes()[0].text.find("Cannot create file \"" + folder.path() +
-                                       "Dados/Cols/GridColsKovrelItensserv\""),
-            std::string::npos)
-      << boxes.boxes()[0].text;
+  EXPECT_EQ(boxes.boxes()[0].text, "As colunas das tabelas foram salvas.");
+  EXPECT_EQ(boxes.boxes()[0].caption, "Salvar Tabelas");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
+  EXPECT_EQ(boxes.boxes()[0].owner, &simulator);
 }
 
 TEST_F(Forms, ServicesSimulatorsWorkOnTheHiddenEditorWithTheStoredRules) {
@@ -903,7 +914,9 @@ TEST_F(Forms, LayoutsSavedBeforeAnOrderIsOpenedLeaveTheNextSimulatorsTheirColumn
   items.setCurrentIndex(items.model().index(0, 0));
   emit items.cellClicked(0, 0);
   EXPECT_FALSE(child<QLabel>(product, "lbDecisao").text().isEmpty());
-  EXPECT_TRUE(boxes.boxes().empty());
+  // Only the boxes that said the layouts were saved.
+  for (const platform::ui::MessageBox& box : boxes.boxes())
+    EXPECT_EQ(box.text, "As colunas das tabelas foram salvas.");
 }
 
 // A decision's description as long as its column allows (250 characters) leaves the simulator its
@@ -961,4 +974,68 @@ TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
   // The window stays usable: a services editor still opens.
   click(editor, "Button5");
   EXPECT_EQ(editors.openWindows().size(), 1u);
+}
+
+// An expression typed into the editor's grid (its row not even left) is what the next "Simula
+// Calculo" runs, without "Grava"; the simulator shows it, read-only.
+TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "1 = 1"}};
+  rules.expressoes = {{10, 2, "VALORICMS", "1"}};
+  storeRules(db, rules);
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  child<QTabWidget>(editor, "PageControl1").setCurrentIndex(4);  // Expressões
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  expressions.setFocus();
+  expressions.setCurrentIndex(expressions.model().index(0, 0));
+  QTest::keyClick(&expressions, Qt::Key_Down);  // a new row after the last
+  // Ordem, CodCalc, Nome, Os_item, Campo, Formula; letters in a number column are not taken.
+  for (const char* text : {"2", "1x0", "Total", "2", "VALORTOTAL", "I.VALORICMS + 5"}) typeThenTab(text);
+  EXPECT_EQ(cell(expressions, 1, "CodCalc"), "10");
+  EXPECT_EQ(cell(expressions, 1, "Formula"), "I.VALORICMS + 5");
+  withModal([&] { click(editor, "Button6"); },
+            [&](QWidget& sim) {
+              child<QLineEdit>(sim, "Edit1").setText("1002");
+              click(sim, "brAbrirOS");
+              click(sim, "btCalcula");
+              DbGrid& items = grid(sim, "grItens");
+              EXPECT_EQ(cell(items, 0, "VALORTOTAL"), "6");
+              EXPECT_EQ(cell(items, 1, "VALORTOTAL"), "6");
+              DbGrid& ran = grid(sim, "grExpressoes");
+              ASSERT_EQ(ran.model().rowCount(), 2);
+              EXPECT_EQ(cell(ran, 1, "Formula"), "I.VALORICMS + 5");
+              EXPECT_FALSE(ran.model().flags(ran.model().index(1, 5)) & Qt::ItemIsEditable);
+            });
+  for (const platform::ui::MessageBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+  editor.hide();
+}
+
+// Typing into an empty grid starts the row in its first column, whichever column was current
+// before; Tab goes on from there.
+TEST_F(Forms, TypingIntoAnEmptyGridStartsInItsFirstColumn) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  child<QTabWidget>(editor, "PageControl1").setCurrentIndex(3);  // Totalizadores
+  DbGrid& totals = grid(editor, "grTotais");
+  ASSERT_GT(totals.model().rowCount(), 0);
+  totals.setFocus();
+  totals.setCurrentIndex(totals.model().index(0, 6));  // CampoItem4, far right
+  editor.core().regras().cdsTotais().emptyDataSet();
+  ASSERT_EQ(totals.model().rowCount(), 0);
+  for (const char* text : {"7", "Soma"}) typeThenTab(text);
+  ASSERT_EQ(totals.model().rowCount(), 1);
+  EXPECT_EQ(cell(totals, 0, "CodCalc"), "7");
+  EXPECT_EQ(cell(totals, 0, "Nome"), "Soma");
+  EXPECT_EQ(cell(totals, 0, "CampoItem4"), "");
+  EXPECT_TRUE(boxes.boxes().empty());
+  editor.hide();
 }
