@@ -4,12 +4,18 @@
 
 #include "configurator/forms/product_editor.h"
 #include "configurator/forms/services_editor.h"
+#include "interpreter/ffi/library_caller.h"
 
 namespace configurator {
+
+const char* const kAvisoReinicio =
+    "Uma biblioteca externa falhou e deixou o programa num estado que n\xE3o se pode garantir: "
+    "reinicie o programa antes de gravar as regras.";
 
 EditorApplication::EditorApplication(platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
                                      std::string pasta)
     : dbxDB_(dbxDB), ibDb_(ibDb), pasta_(std::move(pasta)) {
+  interpreter::ffi::SetFaultNotice(kAvisoReinicio);
   frmKovrel_ = std::make_unique<forms::TfrmKovrel>(*this);
   frmKovrelServ_ = std::make_unique<forms::TfrmKovrelServ>(*this);
   frmKovrelServ_->hide();

@@ -18,9 +18,14 @@ class TfrmKovrel;
 class TfrmKovrelServ;
 }  // namespace forms
 
+// Added to the error of a library call that faulted, and of every call refused after it, while the
+// editors run: a person is to store no rules from a process in that state.
+extern const char* const kAvisoReinicio;
+
 class EditorApplication : public forms::EditorHost {
  public:
-  // Creates the product editor, then the services editor, hidden.
+  // Creates the product editor, then the services editor, hidden. From now on the errors of library
+  // calls that faulted say kAvisoReinicio.
   EditorApplication(platform::db::Connection& dbxDB, platform::db::Connection* ibDb, std::string pasta);
   ~EditorApplication() override;
   EditorApplication(const EditorApplication&) = delete;
@@ -36,8 +41,7 @@ class EditorApplication : public forms::EditorHost {
   const std::string& pasta() const override { return pasta_; }
   forms::TfrmKovrelServ& frmKovrelServ() override { return *frmKovrelServ_; }
   void adopt(QWidget* window) override;
-  // The adopted windows that are still open.
-  std::vector<QWidget*> openWindows() const;
+  std::vector<QWidget*> openWindows() const override;
 
  private:
   platform::db::Connection& dbxDB_;

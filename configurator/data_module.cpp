@@ -6,6 +6,7 @@
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/library_settings.h"
 #include "configurator/rules/rule_viewer.h"
+#include "configurator/unfinished_run_exit.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/stderr_writer.h"
@@ -64,6 +65,30 @@ int tagNumber(const std::string& typed) {
   }
 }
 
+// One line for the host on stderr, in the terminal's encoding.
+void sayOnStderr(const std::string& text) {
+  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: " + text + "\n"));
+}
+
+// What the first argument holds of one tag.
+struct TagText {
+  bool present = false;  // its opening text is there
+  bool closed = false;   // its closing text follows the opening one
+  std::string value;     // the text between them, as typed
+  int count = 0;         // how often the opening text stands there
+};
+
+TagText tagText(const std::string& first, const char* open, const char* close) {
+  TagText tag;
+  const std::size_t opening = support::Posicao(open, first);
+  if (opening == 0) return tag;
+  tag.present = true;
+  tag.closed = support::Posicao(close, first) > opening;
+  tag.value = support::TextoEntre(first, open, close);
+  for (std::size_t at = first.find(open); at != std::string::npos; at = first.find(open, at + 1)) ++tag.count;
+  return tag;
+}
+
 }  // namespace
 
 int StrToInt(const std::string& text) {
@@ -82,6 +107,9 @@ bool TemEtiqueta(const std::string& first) {
 
 TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
     : first_(std::move(first)), second_(std::move(second)), prompts_(prompts) {
+  // A library function that ends the process in the middle of the tag work ends it as a failed run.
+  const bool tagWork = TemEtiqueta(first_);
+  if (tagWork) watchUnfinishedRun(*this);
   // An error that leaves the creation is shown in the standard error box and ends the creation,
   // and with it the remaining tag work; the data module exists all the same.
   try {
@@ -107,6 +135,13 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
     succeeded_ = false;
     platform::ui::showError("Erro desconhecido");
   }
+  // The tags carried out before the failure keep what they wrote: the host is told which.
+  if (!succeeded_ && !writtenTags_.empty()) {
+    std::string tags;
+    for (const std::string& tag : writtenTags_) tags += (tags.empty() ? "" : ", ") + tag;
+    sayOnStderr("valores gravados e mantidos antes da falha: " + tags);
+  }
+  if (tagWork) unfinishedRunEnded(!succeeded_);
 }
 
 TdmRegraNF::~TdmRegraNF() = default;
@@ -129,6 +164,21 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
     }
   } tell{report, runLogProblems_};
   configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get(), options);
+  const char* tag = kind == 2 ? "EXP" : "OS";
+  const std::string n = std::to_string(number);
+  if (report.documentMissing) {
+    nothingDone(std::string("<") + tag + ">" + n + "</" + tag + ">",
+                kind == 2 ? "a expedi\xE7\xE3o " + n + " n\xE3o existe" : "a OS " + n + " n\xE3o existe");
+  } else {
+    writtenTags_.push_back(std::string("<") + tag + ">" + n + "</" + tag + ">");
+  }
+}
+
+void TdmRegraNF::nothingDone(const std::string& tag, const std::string& reason) {
+  ++tagsWithoutWork_;
+  const std::string text = "nada feito para a etiqueta " + tag + ": " + reason;
+  sayOnStderr(text);
+  support::GravaLogErro(this, text, false, "");
 }
 
 void TdmRegraNF::DataModuleCreate() {
@@ -151,10 +201,21 @@ void TdmRegraNF::DataModuleCreate() {
 
   // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found
   // alike in any of them, and each value is converted where it is used.
-  // A tag counts only when its opening text is in the argument: "123456</OS>" is no order.
+  // A tag counts only when its opening text is in the argument: "123456</OS>" is no order. One
+  // that is there but holds no number does nothing, and the host is told why; of several tags of
+  // one kind only the first is carried out, and the host is told that too.
   auto valueOf = [&](const char* open, const char* close) {
-    if (support::Posicao(open, first_) == 0) return std::string();
-    return support::TextoEntre(first_, open, close);
+    const TagText tag = tagText(first_, open, close);
+    if (!tag.present) return std::string();
+    if (tag.count > 1)
+      sayOnStderr(std::string("mais de uma etiqueta ") + open +
+                  " no primeiro argumento: s\xF3 a primeira foi considerada");
+    if (!tag.closed)
+      nothingDone(open, std::string("falta o texto de fechamento ") + close);
+    else if (support::EstaVazio(tag.value))
+      nothingDone(std::string(open) + close,
+                  std::string("n\xE3o h\xE1 n\xFAmero entre ") + open + " e " + close);
+    return tag.value;
   };
   std::string v = valueOf("<OS>", "</OS>");
   if (!support::EstaVazio(v)) ProcessaDocumento(1, tagNumber(v));

@@ -31,6 +31,9 @@ class TdmRegraNF : public support::LoggedComponent {
   // A viewer tag found no screen to show the viewer on: the tag work ended there, and nothing was
   // shown.
   bool viewerWithoutScreen() const { return viewerWithoutScreen_; }
+  // Tags that did nothing: an order or expedition that is not there, a tag without its closing
+  // text or without a number (each already told on stderr and in LogErro.txt).
+  int tagsWithoutWork() const { return tagsWithoutWork_; }
 
   // Runs every statement of the configurator: rule tables, existence tests, documents, updates.
   platform::db::SqlConnection dbxDB;
@@ -48,6 +51,7 @@ class TdmRegraNF : public support::LoggedComponent {
 
  private:
   void DataModuleCreate();
+  void nothingDone(const std::string& tag, const std::string& reason);
 
   std::string first_;
   std::string second_;
@@ -55,6 +59,8 @@ class TdmRegraNF : public support::LoggedComponent {
   bool succeeded_ = true;
   std::vector<std::string> runLogProblems_;
   bool viewerWithoutScreen_ = false;
+  int tagsWithoutWork_ = 0;
+  std::vector<std::string> writtenTags_;  // batch tags whose values were committed, in order
 };
 
 // The platform's strict text-to-integer conversion: optional leading blanks, a sign and digits that

@@ -30,6 +30,7 @@
 #include "platform/os/stderr_writer.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/gui_application.h"
+#include "support/event_log.h"
 #include "support/general.h"
 
 namespace {
@@ -40,6 +41,7 @@ enum ExitStatus {
   kFailed = 1,          // a tag's work failed (or was stopped): its run wrote nothing
   kRunLogMissing = 3,   // values written, but a run log could not be written in full
   kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
+  kNothingDone = 5,     // a tag did nothing: no such document, or no number in it
 };
 
 // A write past the file size limit (ulimit -f) and a write to a pipe whose reader has gone (stderr
@@ -98,6 +100,21 @@ void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
   timer.start(100);
 }
 
+// Several kestrum processes (runs the host starts together, an editor beside them) open the one
+// embedded database at once. Where the folder cannot be made, each still works alone, and the
+// person who must fix it is told here rather than by a later process's "incompatible" error.
+void useSharedEngine() {
+  const std::string folder = support::PastaAplicacao() + "firebird";
+  std::string why;
+  if (platform::db::useSharedEmbeddedEngine(folder, &why)) return;
+  const std::string text = "a pasta " + folder +
+                           " do modo compartilhado do banco de dados n\xE3o p\xF4"
+                           "de ser criada (" +
+                           why + "): outro processo no mesmo banco de dados falhar\xE1 enquanto este o usa";
+  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: " + text + "\n"));
+  support::GravaLogErro(nullptr, text, false, "");
+}
+
 // The editors need a screen; without one the program says so instead of letting Qt abort.
 int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
@@ -125,10 +142,8 @@ int main(int argc, char* argv[]) {
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
-  // Several kestrum processes (runs the host starts together, an editor beside them) open the one
-  // embedded database at once. Where the folder cannot be made, each still works alone.
-  platform::db::useSharedEmbeddedEngine(support::PastaAplicacao() + "firebird");
   if (!configurator::FileSizeLimitFitsTheEngine(support::PastaAplicacao())) return kFailed;
+  useSharedEngine();
   if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
@@ -160,6 +175,7 @@ int main(int argc, char* argv[]) {
     }
     return kFailed;
   }
+  if (dmRegraNF.tagsWithoutWork() > 0) return kNothingDone;
   if (unattended.failedDecisions() > 0) return kDecisionFailed;
   if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
   return kDone;

@@ -5,7 +5,8 @@
 //    loaded and saved here keeps what it held;
 //  - loaded the way a form loads it (CarregaColunasGrid) from a file in a scratch folder into a grid
 //    bound to a small client dataset, so that the sort its title colours show is restored; the grid
-//    then holds the file's columns, or, when the file could not be read, the columns it had.
+//    then holds the file's columns (one per field for an empty column list), or, when the file could
+//    not be read, the columns it had.
 // Any other outcome, a crash or a sanitizer report, is a finding.
 
 #include <cstddef>
@@ -83,7 +84,12 @@ void LoadIntoGrid(const std::string& bytes, const std::optional<std::vector<Grid
   GridColumns grid({designed});
   grid.setDataSet(&ds);
   support::CarregaColunasGrid(grid, g_layout.string());
-  if (read) {
+  if (read && read->empty()) {
+    // An empty column list hands the grid back to the dataset: one column per field.
+    if (grid.persistent() || grid.count() != ds.fieldCount()) {
+      Finding("an empty layout does not give one column per field");
+    }
+  } else if (read) {
     if (grid.count() != static_cast<int>(read->size())) Finding("the grid does not hold the file's columns");
   } else if (grid.count() != 1 || grid.at(0).caption() != "Designed") {
     Finding("a layout that cannot be read changed the grid");

@@ -83,7 +83,8 @@ Variant ApplyBinary(TokenKind kind, const Variant& left, const Variant& right) {
     case OpLessEqual:
       return pv::CompareValue(pv::ComparisonOperator::kLessEqual, left, right);
     default:
-      RaiseInterpreterError(errc::InternalError, -1, std::string());
+      RaiseInterpreterError(errc::InternalError, -1,
+                            "no operation for operator token " + std::to_string(static_cast<int>(kind)));
   }
 }
 
@@ -95,7 +96,9 @@ void TScriptExpression::PushValue(const Variant& value) {
 }
 
 void TScriptExpression::PopValue(Variant& value) {
-  if (StackTop < 0) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  // Only an operator that follows another one, or none, finds no operand before it.
+  if (StackTop < 0)
+    RaiseInterpreterError(errc::InternalError, -1, "an operator without an operand before it");
   // Entries above the top are never read again before a push overwrites them.
   value = std::move(ValueStack[StackTop--]);
 }

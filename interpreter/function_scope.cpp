@@ -55,7 +55,10 @@ TScriptVarList* TScriptFunction::LocalsOf() {
 // --- Parser states ---
 
 void TScriptFunction::SaveParserState() {
-  if (state_top_ >= kMaxSavedStates - 1) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  if (state_top_ >= kMaxSavedStates - 1)
+    RaiseInterpreterError(
+        errc::InternalError, -1,
+        "statements or calls nested more than " + std::to_string(kMaxSavedStates) + " deep");
   TParserState& state = ParserStateStack[++state_top_];
   state.Position = CurrentPosition();
   state.TokenValueIsName = token_value_is_name_;
@@ -71,7 +74,7 @@ void TScriptFunction::SaveParserState() {
 }
 
 void TScriptFunction::RestoreParserState() {
-  if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, "no saved parser state");
   TParserState& state = ParserStateStack[state_top_--];
   GotoPosition(state.Position);
   token_value_is_name_ = state.TokenValueIsName;
@@ -87,7 +90,7 @@ void TScriptFunction::RestoreParserState() {
 }
 
 void TScriptFunction::DropParserState() {
-  if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  if (state_top_ < 0) RaiseInterpreterError(errc::InternalError, -1, "no saved parser state");
   ParserStateStack[state_top_--].TokenValue.Clear();
 }
 

@@ -1,5 +1,6 @@
 #include "interpreter/library_calls.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "interpreter/error_table.h"
@@ -42,6 +43,23 @@ void CallExternalFunction(const TScriptExtFunction& function, TScriptArgs& args,
   const std::string* path = allowed.PathOf(function.LibraryName);
   if (path == nullptr) RaiseInterpreterError(errc::LibraryLoadError, -1, function.LibraryName);
   allowed.Caller()(function, *path, args, result);
+}
+
+namespace {
+
+std::mutex fault_mutex;
+std::string first_fault;
+
+}  // namespace
+
+void NoteLibraryFault(const std::string& error) {
+  std::lock_guard lock(fault_mutex);
+  if (first_fault.empty()) first_fault = error;
+}
+
+std::string FirstLibraryFault() {
+  std::lock_guard lock(fault_mutex);
+  return first_fault;
 }
 
 }  // namespace interpreter

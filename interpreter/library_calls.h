@@ -55,4 +55,12 @@ LibraryAllowList& AllowedLibraries();
 // error 184 "Error loading library '<name>'" at the current position.
 void CallExternalFunction(const TScriptExtFunction& function, TScriptArgs& args, Variant& result);
 
+// A call into a library that faulted (a signal inside it) leaves the process in a state nobody can
+// vouch for. The mechanism that makes the calls notes each fault here, with the error the call
+// raised; a batch run that finds one reports no success, even when the error itself was taken by a
+// decision or by the script's own exception handler.
+void NoteLibraryFault(const std::string& error);
+// The error of the first library call that faulted in this process; empty when none did.
+std::string FirstLibraryFault();
+
 }  // namespace interpreter

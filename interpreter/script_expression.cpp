@@ -8,6 +8,7 @@
 #include "interpreter/script_adapter.h"
 #include "interpreter/token_classify.h"
 #include "interpreter/values.h"
+#include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
 #include "platform/variant/conversion.h"
 
@@ -21,7 +22,8 @@ std::int32_t IntegerConstantValue(const std::string& text) {
   std::int32_t value = 0;
   if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kNone, .hexadecimal = true},
                                  &value) != platform::text::ParseResult::kOk)
-    RaiseInterpreterError(errc::InternalError, -1, std::string());
+    RaiseInterpreterError(errc::InternalError, -1,
+                          "integer constant out of range: " + platform::text::Excerpt(text));
   return value;
 }
 
@@ -50,7 +52,8 @@ double RealConstantValue(const std::string& text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size())
-    RaiseInterpreterError(errc::InternalError, -1, std::string());
+    RaiseInterpreterError(errc::InternalError, -1,
+                          "real constant out of range: " + platform::text::Excerpt(text));
   return value;
 }
 
@@ -144,7 +147,7 @@ void TScriptExpression::FetchNextToken() {
 }
 
 void TScriptExpression::PushBackToken() {
-  if (PushedBack) RaiseInterpreterError(errc::InternalError, -1, std::string());
+  if (PushedBack) RaiseInterpreterError(errc::InternalError, -1, "a token pushed back twice");
   PushedBack = true;
 }
 

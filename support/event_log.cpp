@@ -61,6 +61,23 @@ std::string now() {
   return buffer;
 }
 
+// A text of an entry with its line breaks as the log's own: a bare CR (as boxes break their lines)
+// or a bare LF (as the database's messages do) becomes CR LF.
+std::string withLogLineBreaks(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += kLineBreak;
+      ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      out += kLineBreak;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 bool isBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
@@ -139,10 +156,10 @@ std::string TZUNLogEvento::composeEntry() const {
     entry += now() + kLineBreak + "Form/Objeto: " + description + kLineBreak + "Classe Obj: " + className +
              kLineBreak;
   }
-  entry += "Msg Usr: " + FMensagem + kLineBreak;
+  entry += "Msg Usr: " + withLogLineBreaks(FMensagem) + kLineBreak;
   if (FExcecao) {
     entry += "Tipo do Erro: " + FExcecao->className + kLineBreak;
-    entry += "Mensagem: " + FExcecao->message + kLineBreak;
+    entry += "Mensagem: " + withLogLineBreaks(FExcecao->message) + kLineBreak;
   }
   if (FObjeto.dataSet() != nullptr) entry += CamposDataSet(*FObjeto.dataSet());
   if (FIncluiMemoria) entry += InfoMemoria();

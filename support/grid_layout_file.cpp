@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/text/letter_case.h"
@@ -154,6 +155,10 @@ std::string writeColumnLayout(const std::vector<GridColumn>& columns) {
 
 void saveColumnLayout(GridColumns& grid, const std::string& path) {
   const std::string bytes = writeColumnLayout(grid.columns());
+  // A fresh installation has no Dados/Cols yet. A folder that cannot be made shows in the error of
+  // the file.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw LayoutFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

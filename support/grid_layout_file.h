@@ -31,8 +31,8 @@ std::vector<GridColumn> readColumnLayout(std::string_view bytes);
 // identifiers, the title font in full once it differs from the grid's.
 std::string writeColumnLayout(const std::vector<GridColumn>& columns);
 
-// Writes the grid's columns to the file, replacing it. The folder is not created: a missing one
-// gives "Cannot create file ...".
+// Writes the grid's columns to the file, replacing it; the file's folders are made when they are
+// missing. A file that cannot be made gives "Cannot create file ...".
 void saveColumnLayout(GridColumns& grid, const std::string& path);
 
 }  // namespace support

@@ -27,6 +27,8 @@ IniFile IniFile::fromText(std::string_view text) {
 }
 
 void IniFile::parse(std::string_view text) {
+  // Windows editors may save the file in UTF-8 with a byte-order mark before the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::string section;
   int sectionNumber = -1;
   while (!text.empty()) {

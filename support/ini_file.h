@@ -2,7 +2,8 @@
 // Read-only INI file with the rules of the Windows profile functions: section and key names
 // ignore letter case; blanks around names and values are dropped; a value in matching double or
 // single quotes loses them (the way to keep blanks at its ends); lines starting with ';' are
-// comments; the first section of a name and the first key of a name in it count.
+// comments; the first section of a name and the first key of a name in it count. A UTF-8
+// byte-order mark at the start is not part of the first line.
 // A file that cannot be read reads as empty.
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <nettle/blowfish.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,10 @@ struct Cipher {
 const char kKeyPlace[] =
     "put the 128-bit key as 32 hexadecimal digits in the file tarmelinconf.key beside the program, "
     "or in the environment variable KESTRUM_SENHA_KEY";
+
+const char kCannotDecipher[] =
+    "The database password in tarmelinconf.ini cannot be deciphered: the key does not match the one "
+    "it was stored with, or the stored text is damaged";
 
 }  // namespace
 
@@ -113,13 +118,21 @@ std::string decipherPassword(std::string_view stored, const PasswordKey& key) {
     if (count > 7) {
       std::memset(stream.data(), 0, stream.size());
       std::memset(password.data(), 0, password.size());
-      throw PasswordError(
-          "The database password in tarmelinconf.ini cannot be deciphered: the key does not match the one "
-          "it was stored with, or the stored text is damaged");
+      throw PasswordError(kCannotDecipher);
     }
     password.append(reinterpret_cast<char*>(block), count);
   }
   std::memset(stream.data(), 0, stream.size());
+  // A wrong key or a damaged text passes the count check now and then; what it gives is noise, with
+  // control characters that no password holds (and that the server would refuse in other words).
+  const bool control = std::any_of(password.begin(), password.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (control) {
+    std::memset(password.data(), 0, password.size());
+    throw PasswordError(kCannotDecipher);
+  }
   return password;
 }
 

@@ -31,7 +31,8 @@ std::string decodeBase64(std::string_view text);
 std::string encodeBase64(std::string_view bytes);
 
 // Deciphers the stored text: "Invalid Base64 Character", "Invalid file format" (no complete block),
-// or PasswordError when the last block's count is above 7 (a wrong key gives that).
+// or PasswordError when the last block's count is above 7 or the password holds a control
+// character (a wrong key or a damaged text gives that).
 std::string decipherPassword(std::string_view stored, const PasswordKey& key);
 // The stored text for a password (for the program that writes the settings, and for tests).
 std::string encipherPassword(std::string_view password, const PasswordKey& key);

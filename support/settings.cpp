@@ -14,9 +14,17 @@ std::string trimmedBlanks(const std::string& s) {
   return std::string(platform::text::Trim(s, platform::text::Blank::kControl));
 }
 
-bool readable(const std::string& path) {
+// Why the settings file gave no password, for the person who must fix it; empty when it was read.
+std::string unreadable(const std::string& path) {
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
-  return file.read() && !file.bytes.empty();
+  if (file.outcome == platform::os::FileRead::kTooLarge)
+    return "o arquivo de configura\xE7\xE3o \"" + path + "\" \xE9 grande demais (mais de " +
+           std::to_string(kSettingsFileLimit / 1024) + " KB)";
+  if (!file.read() || file.bytes.empty())
+    return "o arquivo de configura\xE7\xE3o \"" + path +
+           "\" n\xE3o existe ou n\xE3o p\xF4"
+           "de ser lido";
+  return {};
 }
 
 }  // namespace
@@ -32,12 +40,8 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
   // whatever the key.
   if (decodeBase64(stored).size() < 8) {
     // A person who must fix it is told which file is not there.
-    const std::string path = folder + "tarmelinconf.ini";
-    if (!readable(path))
-      throw PasswordError("Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
-                          "\" n\xE3o existe ou n\xE3o p\xF4"
-                          "de ser lido");
-    throw PasswordError("Invalid file format");
+    const std::string why = unreadable(folder + "tarmelinconf.ini");
+    throw PasswordError(why.empty() ? "Invalid file format" : "Invalid file format: " + why);
   }
   senha = decipherPassword(stored, loadPasswordKey(folder));
 }

@@ -4,6 +4,7 @@
 // windows they open without an owner.
 
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +30,8 @@ class EditorHost {
   // Takes a window opened without an owner (a services editor, a services simulator): it is
   // destroyed when it is closed, and at the latest before the editors it may work on.
   virtual void adopt(QWidget* window) = 0;
+  // The adopted windows that are still open.
+  virtual std::vector<QWidget*> openWindows() const = 0;
 };
 
 }  // namespace configurator::forms

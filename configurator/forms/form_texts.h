@@ -116,6 +116,8 @@ inline constexpr std::string_view kAbrirExpedicao = "Abrir Comandos de Expedi\xE
 inline constexpr std::string_view kSimulaCalculo = "Simula Calculo";
 inline constexpr std::string_view kDecisao = "Decis\xE3o:";
 inline constexpr std::string_view kSalvarTabelas = "Salvar Tabelas";
+// Said when "Salvar Tabelas" (simulators and rule viewer) has saved every layout.
+inline constexpr std::string_view kTabelasSalvas = "As colunas das tabelas foram salvas.";
 
 // The layouts of the simulators' grids, in the folder Dados/Cols beside the executable.
 inline constexpr std::string_view kLayoutItens = "GridColsKovrelItens";

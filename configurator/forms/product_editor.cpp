@@ -54,6 +54,16 @@ void TfrmKovrel::Button6Click() {
   simulator.exec();
 }
 
+bool TfrmKovrel::unstoredEdits() {
+  if (RuleEditorWindow::unstoredEdits()) return true;
+  for (QWidget* window : host_.openWindows())
+    // A services editor closed a moment ago (its edits left behind) waits for its deletion hidden.
+    if (auto* editor = qobject_cast<RuleEditorWindow*>(window);
+        editor && editor->isVisible() && editor->unstoredEdits())
+      return true;
+  return false;
+}
+
 void TfrmKovrel::Button5Click() {
   auto* editor = new TfrmKovrelServ(host_);
   host_.adopt(editor);

@@ -15,6 +15,8 @@ class TfrmKovrel : public RuleEditorWindow {
   void Button6Click() override;
   // Opens one more services editor, modeless, with a core of its own.
   void Button5Click();
+  // Closing the main window ends the program: the open services editors' edits count too.
+  bool unstoredEdits() override;
 
  private:
   QPushButton* Button5 = nullptr;

@@ -58,8 +58,8 @@ void TfrmSimulaCalc::Button4Click() {
   frmKovrel_.core().SimulaExpedicao();
 }
 
-void TfrmSimulaCalc::btSalvarTabelasClick() {
-  SimulatorWindow::btSalvarTabelasClick();
+void TfrmSimulaCalc::saveLayouts() {
+  SimulatorWindow::saveLayouts();
   support::saveColumnLayout(frmKovrel_.core().grTotais(), frmKovrel_.core().totalsLayoutPath());
 }
 

@@ -16,8 +16,10 @@ class TfrmSimulaCalc : public SimulatorWindow {
 
   void Button3Click();
   void Button4Click();
-  // Also saves the product editor's totalizers layout.
-  void btSalvarTabelasClick() override;
+
+ protected:
+  // Also the product editor's totalizers layout, last.
+  void saveLayouts() override;
 
  private:
   TfrmKovrel& frmKovrel_;

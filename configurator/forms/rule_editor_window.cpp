@@ -12,6 +12,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/error_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/page_control.h"
 #include "platform/ui/text_codec.h"
 #include "support/grid_sort.h"
@@ -214,7 +215,25 @@ void RuleEditorWindow::btCarregarClick() {
   core_->regras().importRuleFiles();
 }
 
+bool RuleEditorWindow::unstoredEdits() {
+  return core_->regras().edited();
+}
+
 void RuleEditorWindow::closeEvent(QCloseEvent* event) {
+  if (unstoredEdits()) {
+    const platform::ui::MessageBox question{.caption = "Confirma\xE7\xE3o",
+                                            .text =
+                                                "H\xE1 altera\xE7\xF5"
+                                                "es n\xE3o gravadas. Deseja sair sem gravar?",
+                                            .icon = platform::ui::Icon::Question,
+                                            .buttons = platform::ui::Buttons::YesNo,
+                                            .defaultAnswer = platform::ui::Answer::No,
+                                            .owner = this};
+    if (platform::ui::show(question) != platform::ui::Answer::Yes) {
+      event->ignore();
+      return;
+    }
+  }
   event->accept();
   core_->engine().onUltimaDecisao = nullptr;
   emit closed();

@@ -45,6 +45,9 @@ class RuleEditorWindow : public QWidget {
   void btCarregarClick();
   virtual void Button6Click() = 0;
 
+  // Rules of this window changed since they were loaded or stored.
+  virtual bool unstoredEdits();
+
  signals:
   // The window was closed (its FormClose ran).
   void closed();
@@ -68,7 +71,8 @@ class RuleEditorWindow : public QWidget {
   QWidget* totalsTab();
   QWidget* expressionsTab(const std::string_view* helpLines, std::size_t helpCount);
   QWidget* lastDecisionTab();
-  // FormClose: the window and its core (with its interpreter) are released.
+  // FormClose: the window and its core (with its interpreter) are released. With unstored edits it
+  // asks first; No keeps the window open.
   void closeEvent(QCloseEvent* event) override;
 
   EditorHost& host_;

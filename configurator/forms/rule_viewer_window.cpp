@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "configurator/forms/form_texts.h"
+#include "configurator/forms/window_prompts.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/error_box.h"
@@ -90,6 +91,7 @@ void TfrmVeRegra::FormShow() {
 
 void TfrmVeRegra::Button1Click() {
   viewer_.Button1Click();
+  sayLayoutsSaved(*this);
 }
 
 }  // namespace configurator::forms

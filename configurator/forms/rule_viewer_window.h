@@ -35,6 +35,7 @@ class TfrmVeRegra : public QDialog {
   // The first showing's work; an error is shown in the standard error box, and the window keeps
   // what was done before it.
   void FormShow();
+  // "Salvar Tabelas": saves both layouts and says so.
   void Button1Click();
 
  protected:

@@ -80,6 +80,9 @@ SimulatorWindow::SimulatorWindow(EditorHost& host, RuleEditorWindow& editor, std
   lowerColumn->setContentsMargins(2, 2, 2, 2);
   grExpressoes = new DbGrid(expressionColumns(), expressoes);
   grExpressoes->setObjectName("grExpressoes");
+  // It shows what the last calculation ran; the next one takes the editor's expressions anew, so
+  // an edit here would be lost.
+  grExpressoes->model().setReadOnly(true);
   connect(grExpressoes, &DbGrid::titleClicked, this,
           platform::ui::guard([this](int c) { support::OrdenaColuna(grExpressoes->columns(), c); }));
   lowerColumn->addWidget(grExpressoes, 3);
@@ -138,6 +141,11 @@ void SimulatorWindow::btCalculaClick() {
 }
 
 void SimulatorWindow::btSalvarTabelasClick() {
+  saveLayouts();
+  sayLayoutsSaved(*this);
+}
+
+void SimulatorWindow::saveLayouts() {
   support::saveColumnLayout(grItens->columns(), layoutPath(layouts_.itens));
   support::saveColumnLayout(grMestre->columns(), layoutPath(layouts_.mestre));
   support::saveColumnLayout(grExpressoes->columns(), layoutPath(layouts_.expres));
@@ -146,15 +154,10 @@ void SimulatorWindow::btSalvarTabelasClick() {
 void SimulatorWindow::grItensCellClick() {
   platform::dataset::ClientDataSet* items = grItens->dataSet();
   if (items == nullptr) return;
-  platform::dataset::ClientDataSet& decisions = editor_.core().regras().cdsDecisoes();
-  // The decision whose code the item carries; none evaluated. The decisions are left on the match,
-  // or past their last row.
-  for (decisions.first(); !decisions.eof(); decisions.next()) {
-    if (items->fieldByName("CODCALC").asInteger() == decisions.fieldByName("CodCalc").asInteger()) {
-      lbDecisao->setFullText(fromWindows1252(decisions.fieldByName("Descricao").asString()));
-      return;
-    }
-  }
+  // The decision that held for this item in the last calculation, found by the row it held on (two
+  // decisions may share a code). An item that calculation did not reach names none.
+  const HeldDecision* held = editor_.core().engine().decisionHeldFor(*items);
+  lbDecisao->setFullText(held != nullptr ? fromWindows1252(held->descricao) : QString());
 }
 
 }  // namespace configurator::forms

@@ -1,8 +1,9 @@
 #pragma once
 // What the two calculation simulators have in common: the "Venda" tab (order number, open,
 // calculate, the clicked item's decision, saving the grid layouts, the order and its items) over
-// the "Expressões" tab with the expressions the engine ran. A simulator holds no data: its grids
-// show the datasets of the editor it works on, bound as the buttons open and calculate.
+// the "Expressões" tab with the expressions the engine ran (the editor's, read-only here). A
+// simulator holds no data: its grids show the datasets of the editor it works on, bound as the
+// buttons open and calculate.
 
 #include <QDialog>
 #include <string>
@@ -34,8 +35,9 @@ class SimulatorWindow : public QDialog {
 
   virtual void brAbrirOSClick();
   void btCalculaClick();
-  virtual void btSalvarTabelasClick();
-  // Shows the decision whose code the clicked item carries in its CODCALC column.
+  // Saves the layouts (making Dados/Cols when it is missing) and says so.
+  void btSalvarTabelasClick();
+  // Shows the decision that held for the clicked item in the last calculation.
   void grItensCellClick();
 
  protected:
@@ -51,6 +53,8 @@ class SimulatorWindow : public QDialog {
   platform::ui::DbGrid* grid(const char* name);
   // FormCreate: the layouts of grItens, grMestre and grExpressoes, in this order.
   void loadLayouts();
+  // The layouts "Salvar Tabelas" saves: grItens, grMestre and grExpressoes, in this order.
+  virtual void saveLayouts();
 
   EditorHost& host_;
   RuleEditorWindow& editor_;

@@ -1,5 +1,9 @@
 #include "configurator/forms/window_prompts.h"
 
+#include <string>
+
+#include "configurator/forms/form_texts.h"
+
 namespace configurator::forms {
 
 void WindowPrompts::decisionFailed(const DecisionFailure& failure) {
@@ -12,6 +16,15 @@ bool WindowPrompts::confirmExport(const platform::ui::MessageBox& question) {
   platform::ui::MessageBox owned = question;
   owned.owner = &owner_;
   return BoxPrompts::confirmExport(owned);
+}
+
+void sayLayoutsSaved(QWidget& window) {
+  platform::ui::show({.caption = std::string(texts::kSalvarTabelas),
+                      .text = std::string(texts::kTabelasSalvas),
+                      .icon = platform::ui::Icon::Information,
+                      .buttons = platform::ui::Buttons::Ok,
+                      .defaultAnswer = platform::ui::Answer::Ok,
+                      .owner = &window});
 }
 
 }  // namespace configurator::forms

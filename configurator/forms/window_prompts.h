@@ -20,6 +20,9 @@ class WindowPrompts : public BoxPrompts {
   QWidget& owner_;
 };
 
+// The short box that tells that "Salvar Tabelas" saved the window's grid layouts.
+void sayLayoutsSaved(QWidget& window);
+
 // Lends an editor's core the prompts of another window (a simulator calculating on it) for as long
 // as it lives; the core gets its own window's prompts back when it ends.
 class BorrowedPrompts {

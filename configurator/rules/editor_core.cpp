@@ -71,6 +71,16 @@ std::string EditorCore::totalsLayoutPath() const {
 
 EditorCore::~EditorCore() = default;
 
+void EditorCore::SimulaOS() {
+  regras_->takeEditedExpressions();
+  engine_->Simula(cdsItens_, cdsMestre_);
+}
+
+void EditorCore::SimulaExpedicao() {
+  regras_->takeEditedExpressions();
+  engine_->Simula(cdsEXPIten_, cdsEXP_);
+}
+
 void EditorCore::setPrompts(Prompts& prompts) {
   prompts_ = &prompts;
   regras_->setPrompts(prompts);

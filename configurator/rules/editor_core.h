@@ -79,15 +79,16 @@ class EditorCore : public support::LoggedComponent {
   void AbreExpedicao(const std::string& numero);
 
   // The rule text of the item of the open order with that number (compared with blanks trimmed):
-  // the calculation code that the decisions give it, "-", and the description of the last
-  // decision with that code. Every item with that number is decided and the last one's code
-  // stands; 0 when no item has it. cdsItens and cdsDecisoes are left past their last row.
+  // the calculation code that the decisions give it, "-", and the description of the decision that
+  // held (none when none did). Every item with that number is decided and the last one's rule
+  // stands; "0-" when no item has it. cdsItens is left past its last row.
   std::string RegraDoItem(const std::string& item);
   // The same on the open expedition.
   std::string RegraDoItemExpedicao(const std::string& item);
 
-  void SimulaOS() { engine_->Simula(cdsItens_, cdsMestre_); }
-  void SimulaExpedicao() { engine_->Simula(cdsEXPIten_, cdsEXP_); }
+  // Calculate the open document with the decisions, totalizers and expressions as they stand.
+  void SimulaOS();
+  void SimulaExpedicao();
 
   // Runs the update statements of the open document on dbxDB (in the caller's transaction, if any)
   // and returns their run log, which the caller saves when its transaction ends. A statement that

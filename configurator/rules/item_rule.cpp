@@ -1,5 +1,5 @@
 // The rule of one item of an open document: the code that the decisions give it and the
-// description of the decision with that code, as the rule viewer shows it.
+// description of the decision that gave it, as the rule viewer shows it.
 
 #include "configurator/rules/editor_core.h"
 #include "platform/dataset/controls_disabled.h"
@@ -22,17 +22,15 @@ std::string EditorCore::regraDoItem(const std::string& item, ClientDataSet& item
   using platform::text::Trim;
   const std::string_view wanted = Trim(item, Blank::kControl);
   int code = 0;
-  {
-    platform::dataset::ControlsDisabled suspended(items);
-    for (items.first(); !items.eof(); items.next())
-      if (Trim(items.fieldByName("NUMITEM").asString(), Blank::kControl) == wanted)
-        code = engine_->ObtemCodCalc(items, master);
-  }
+  // Two decisions may share a code: the text names the one that held (none: no description).
   std::string descricao;
-  ClientDataSet& decisoes = regras_->cdsDecisoes();
-  for (decisoes.first(); !decisoes.eof(); decisoes.next())
-    if (decisoes.fieldByName("CodCalc").asInteger() == code)
-      descricao = decisoes.fieldByName("Descricao").asString();
+  platform::dataset::ControlsDisabled suspended(items);
+  for (items.first(); !items.eof(); items.next()) {
+    if (Trim(items.fieldByName("NUMITEM").asString(), Blank::kControl) == wanted) {
+      code = engine_->ObtemCodCalc(items, master);
+      descricao = engine_->lastDecision().descricao;
+    }
+  }
   return std::to_string(code) + "-" + descricao;
 }
 

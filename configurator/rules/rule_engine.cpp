@@ -163,13 +163,31 @@ bool RuleEngine::ExecutaDecisao() {
 }
 
 int RuleEngine::ObtemCodCalc(ClientDataSet& items, ClientDataSet& master) {
+  lastDecision_ = {};
+  lastDecisionRow_ = 0;
   cdsDecisoes_.first();
   while (!cdsDecisoes_.eof()) {
     MontaDecisao(items, master);
-    if (ExecutaDecisao()) return static_cast<int>(cdsDecisoes_.fieldByName("CodCalc").asInteger());
+    if (ExecutaDecisao()) {
+      lastDecision_ = {true, textOf(cdsDecisoes_, "Descricao")};
+      lastDecisionRow_ = cdsDecisoes_.currentRowId();
+      return static_cast<int>(cdsDecisoes_.fieldByName("CodCalc").asInteger());
+    }
     cdsDecisoes_.next();
   }
   return 0;
+}
+
+const HeldDecision* RuleEngine::decisionHeldFor(const ClientDataSet& items) const {
+  if (&items != walkedItems_) return nullptr;
+  const auto item = heldByItem_.find(items.currentRowId());
+  if (item == heldByItem_.end()) return nullptr;
+  return &heldDecisions_.at(item->second);
+}
+
+void RuleEngine::noteHeldFor(const ClientDataSet& items) {
+  heldByItem_[items.currentRowId()] = lastDecisionRow_;
+  heldDecisions_.try_emplace(lastDecisionRow_, lastDecision_);
 }
 
 void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet& master, int level) {
@@ -257,6 +275,9 @@ void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
   ++fieldEpoch_;
   calculating_ = true;
   failedDecisions_.clear();
+  walkedItems_ = &items;
+  heldByItem_.clear();
+  heldDecisions_.clear();
   struct Done {
     bool& flag;
     int& item;
@@ -272,6 +293,7 @@ void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
       // Kept outcomes run no interpreter, which would see a stop request: the loop looks itself.
       interpreter::ThrowIfUserBreak();
       const int code = ObtemCodCalc(items, master);
+      noteHeldFor(items);
       AplicaExpressoes(code, items, master, 2);
     }
   }

@@ -42,6 +42,12 @@ struct FailedDecision {
   std::string boxText;
 };
 
+// The decision that gave a calculation code.
+struct HeldDecision {
+  bool held = false;      // false: none held, and the code is 0
+  std::string descricao;  // of the decision that held
+};
+
 // How often the interpreter was actually asked, for measurements.
 struct EngineCounters {
   std::uint64_t decisionsCompiled = 0;
@@ -71,6 +77,7 @@ class RuleEngine {
   // requested from outside (a user break) is no decision error and passes on.
   bool ExecutaDecisao();
   // The code of the first decision that holds for the current item and master; 0 when none does.
+  // lastDecision() then names that decision.
   int ObtemCodCalc(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
   // Runs the expressions of one code and level (1 order, 2 item) into the target's current record.
   void AplicaExpressoes(int code, platform::dataset::ClientDataSet& target,
@@ -91,6 +98,11 @@ class RuleEngine {
 
   interpreter::TScriptFm& interpretador() { return *FInterpretador; }
   const EngineCounters& counters() const { return counters_; }
+  // The decision of the last ObtemCodCalc. Two decisions may share a code: this is the one that held.
+  const HeldDecision& lastDecision() const { return lastDecision_; }
+  // The decision that held for the current row of `items` when the last Simula walked it; null when
+  // it did not walk that row (another document, a row added since, no calculation yet).
+  const HeldDecision* decisionHeldFor(const platform::dataset::ClientDataSet& items) const;
   // The decisions that failed during the last Simula, in the order they failed.
   const std::vector<FailedDecision>& failedDecisions() const { return failedDecisions_; }
   // Forgets every kept outcome (they stay valid; this only bounds memory).
@@ -107,6 +119,7 @@ class RuleEngine {
   std::string valueOf(const FormulaTemplate::Piece& piece, platform::dataset::ClientDataSet& items,
                       platform::dataset::ClientDataSet& master);
   void setUltimaDecisao(std::string condition);
+  void noteHeldFor(const platform::dataset::ClientDataSet& items);
   void showDecisionError(const std::string& errorClass, const std::string& message);
 
   platform::dataset::ClientDataSet& cdsDecisoes_;
@@ -118,6 +131,13 @@ class RuleEngine {
   Prompts* prompts_;
   std::vector<FailedDecision> failedDecisions_;
   int currentItem_ = -1;  // while Simula walks the items
+  HeldDecision lastDecision_;
+  std::uint64_t lastDecisionRow_ = 0;  // its row id in cdsDecisoes; 0: none held
+  // Of the last Simula: the items it walked, the decision row that held for each item row (by row
+  // ids), and what those decisions were.
+  const platform::dataset::ClientDataSet* walkedItems_ = nullptr;
+  std::unordered_map<std::uint64_t, std::uint64_t> heldByItem_;
+  std::unordered_map<std::uint64_t, HeldDecision> heldDecisions_;
 
   std::unique_ptr<interpreter::TScriptFm> FInterpretador;
   // The condition of the last decision unit that compiled; its text is made when it is asked for.

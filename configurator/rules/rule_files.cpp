@@ -48,8 +48,16 @@ bool RuleSet::exportRuleFiles() {
 }
 
 void RuleSet::importRuleFiles() {
-  for (const RuleFile& file : ruleFilesOf(*this))
-    if (file.dataSet) file.dataSet->loadFromFile(ruleFolder_ + file.name);
+  // Every file is read before any dataset changes: one that is missing or does not fit leaves the
+  // whole rule set as it was.
+  const std::vector<RuleFile> files = ruleFilesOf(*this);
+  std::vector<platform::dataset::DataPacket> read(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (files[i].dataSet) read[i] = files[i].dataSet->readPacketFile(ruleFolder_ + files[i].name);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (files[i].dataSet) files[i].dataSet->openFrom(std::move(read[i]));
+  takeAsUnchanged();
+  loadedOrStored_ = true;
 }
 
 }  // namespace configurator

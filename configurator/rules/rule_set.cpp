@@ -26,11 +26,12 @@ void defineMemos(ClientDataSet& ds, std::initializer_list<const char*> names) {
 
 }  // namespace
 
-RuleStorageError::RuleStorageError(std::string table, std::string serverMessage)
+RuleStorageError::RuleStorageError(std::string table, std::string row, std::string serverMessage)
     : std::runtime_error((table.empty() ? std::string("Erro ao gravar as regras")
                                         : "Erro ao gravar as regras na tabela " + table) +
-                         " (nada foi gravado): " + serverMessage),
+                         (row.empty() ? "" : ", " + row) + " (nada foi gravado): " + serverMessage),
       table_(std::move(table)),
+      row_(std::move(row)),
       serverMessage_(std::move(serverMessage)) {}
 
 RuleSet::RuleSet(RuleKind kind, platform::db::Connection& connection)
@@ -61,8 +62,27 @@ RuleSet::RuleSet(RuleKind kind, platform::db::Connection& connection, std::strin
   for (const char* name : {"auxItem1", "auxItem2", "auxItem3", "auxTotal1", "auxTotal2", "auxTotal3"})
     cdsAuxValores_.addField({name, FieldKind::Currency});
   cdsAuxValores_.createDataSet();
+  takeAsUnchanged();
 }
 
 RuleSet::~RuleSet() = default;
+
+std::vector<const ClientDataSet*> RuleSet::ruleDataSets() const {
+  std::vector<const ClientDataSet*> all = {&cdsDecisoes_, &cdsTotais_, &cdsFormItens_, &cdsSql_};
+  if (cdsSQLEXP_) all.push_back(cdsSQLEXP_.get());
+  return all;
+}
+
+void RuleSet::takeAsUnchanged() {
+  unchangedRevisions_.clear();
+  for (const ClientDataSet* ds : ruleDataSets()) unchangedRevisions_.push_back(ds->revision());
+}
+
+bool RuleSet::edited() const {
+  const std::vector<const ClientDataSet*> all = ruleDataSets();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i]->revision() != unchangedRevisions_[i] || all[i]->modified()) return true;
+  return false;
+}
 
 }  // namespace configurator

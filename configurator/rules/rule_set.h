@@ -6,6 +6,7 @@
 // The product rule set also holds the expedition texts (cdsSQLEXP); the services rule set has
 // its own tables and files and no expedition texts.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,16 +20,26 @@ namespace configurator {
 
 enum class RuleKind { Product, Services };
 
-// Storing the rules failed: the tables keep the rules stored before.
+// Storing the rules failed: the tables keep the rules stored before. `row` names the row whose
+// statement the server refused ("linha 3" of its grid, "CODREGRA 1" of the texts), or is empty.
 class RuleStorageError : public std::runtime_error {
  public:
-  RuleStorageError(std::string table, std::string serverMessage);
+  RuleStorageError(std::string table, std::string row, std::string serverMessage);
   const std::string& table() const { return table_; }
+  const std::string& row() const { return row_; }
   const std::string& serverMessage() const { return serverMessage_; }
 
  private:
   std::string table_;
+  std::string row_;
   std::string serverMessage_;
+};
+
+// The rule set was not stored, and the tables were not touched: it holds nothing that was loaded,
+// imported or typed, or one of its datasets is closed. The text says which.
+class RuleStoreRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class RuleSet {
@@ -47,23 +58,35 @@ class RuleSet {
   platform::dataset::ClientDataSet& cdsTotais() { return cdsTotais_; }
   // The expressions as edited, exported and imported.
   platform::dataset::ClientDataSet& cdsFormItens() { return cdsFormItens_; }
-  // The expressions the engine runs: filled only by ObtemRegrasBanco.
+  // The expressions the engine runs: those of cdsFormItens, taken before each calculation.
   platform::dataset::ClientDataSet& cdsSimuFormItens() { return cdsSimuFormItens_; }
+  // Makes cdsSimuFormItens hold the rows of cdsFormItens as they are shown, in the order shown (a
+  // row being edited is posted first; a closed cdsFormItens gives none). Its filter is switched
+  // off; a sort chosen on it stays.
+  void takeEditedExpressions();
   platform::dataset::ClientDataSet& cdsSql() { return cdsSql_; }
   // Product rule set only; null for services.
   platform::dataset::ClientDataSet* cdsSQLEXP() { return cdsSQLEXP_.get(); }
   platform::dataset::ClientDataSet& cdsAuxValores() { return cdsAuxValores_; }
 
-  // The statements that GravaRegrasBanco runs, in order: the deletes, then one insert per row.
-  // Walks the datasets, leaving each on its last row. A closed dataset gives no inserts.
+  // The statements that GravaRegrasBanco runs, in order: the deletes, then one insert per row,
+  // each table's rows from the last one shown to the first. Walks the datasets, leaving each on its
+  // last row. A closed dataset gives no inserts.
   struct StoreStatement {
     std::string table;
     std::string sql;
+    std::string row;  // as RuleStorageError names it
+    // For a row of the decisions, totalizers or expressions, whose order counts: its values as the
+    // server gives them back (whole numbers as decimal text), for the check that it kept its place.
+    std::vector<std::string> values = {};
   };
   std::vector<StoreStatement> storeStatements();
 
-  // Replaces the rows of the rule tables by the rule datasets, all in one transaction. On any
-  // failure everything is rolled back and RuleStorageError names the table and the server's text.
+  // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
+  // next load shows each dataset's rows in the order shown now. On any failure everything is
+  // rolled back and RuleStorageError names the table, the row and the server's text. Refused
+  // (RuleStoreRefused, nothing touched) while the rule set holds nothing that was loaded, imported
+  // or typed since it was made, or while a rule dataset is closed.
   void GravaRegrasBanco();
   // Replaces the content of the rule datasets by the rule tables. Each dataset ends up with the
   // rows in the reverse of the order the server returned them, the last one current.
@@ -72,14 +95,28 @@ class RuleSet {
   // Asks for confirmation; on Yes posts pending edits and writes the rule files (existing files are
   // overwritten). False when the answer was No: nothing was posted or written.
   bool exportRuleFiles();
-  // Reads the rule files into their datasets. A dataset whose file fails stays closed.
+  // Reads every rule file, then replaces the datasets' rows by theirs. A file that is missing or
+  // does not fit its dataset raises FileError before any dataset changes.
   void importRuleFiles();
+
+  // The rules were changed (rows posted, pending or deleted) since they were last loaded from the
+  // database or the files, or stored, or since the rule set was made. Moving and sorting are no
+  // change.
+  bool edited() const;
 
  private:
   RuleKind kind_;
   platform::db::Connection& connection_;
   std::string ruleFolder_;
+  // The datasets that are stored, exported and imported.
+  std::vector<const platform::dataset::ClientDataSet*> ruleDataSets() const;
+  // What the datasets hold now is what was loaded or stored: edited() is false from here.
+  void takeAsUnchanged();
+  void fillFromTables();
+
   Prompts* prompts_ = &boxPrompts();
+  std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
+  bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

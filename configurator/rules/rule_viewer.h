@@ -43,8 +43,8 @@ class RuleViewer {
   // that carries a code its rule; then the products without rule. An error ends it where it
   // happens, and what was done before stays.
   void FormShow();
-  // "Salvar Tabelas": the layouts of DBGrid1 and then DBGrid2, replacing the files. The folder is
-  // not created, so a missing one fails at the first layout.
+  // "Salvar Tabelas": the layouts of DBGrid1 and then DBGrid2, replacing the files; Dados/Cols is
+  // made when it is missing.
   void Button1Click();
 
   // Dados/Cols/ + name in the program folder.

@@ -1,11 +1,14 @@
 #include "configurator/rules/tag_run.h"
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "configurator/rules/editor_core.h"
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/run_log.h"
+#include "interpreter/library_calls.h"
 #include "interpreter/user_break.h"
 #include "support/event_log.h"
 #include "support/general.h"
@@ -18,6 +21,10 @@ const char* const kLinhaDesfeito =
     "es foram desfeitas";
 
 namespace {
+
+const char* const kFalhaDeBiblioteca =
+    "Uma chamada de biblioteca externa falhou durante a execu\xE7\xE3o: nenhuma altera\xE7\xE3o desta "
+    "execu\xE7\xE3o foi gravada";
 
 using Clock = std::chrono::steady_clock;
 
@@ -160,6 +167,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       product.ObtemRegrasBanco();
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
+        if (!orderExists && options.report != nullptr) options.report->documentMissing = true;
         if (orderExists) {
           exigeRegrasGravadas(product, 1);
           product.AbreOS(n);
@@ -173,6 +181,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       } else if (kind == 2) {
         exigeRegrasGravadas(product, 2);
         product.AbreExpedicao(n);
+        if (product.cdsEXP().isEmpty() && options.report != nullptr) options.report->documentMissing = true;
         watch.lap(&TagRunTimings::open);
         product.SimulaExpedicao();
         watch.lap(&TagRunTimings::calculate);
@@ -197,6 +206,12 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
       logs.add(services.AtualizaOS(n));
       watch.lap(&TagRunTimings::update);
       watch.count(services.updateCounters());
+    }
+    // A library call that faulted leaves values that nobody can vouch for, also when a decision or the
+    // rule's own exception handler took its error.
+    if (const std::string fault = interpreter::FirstLibraryFault(); !fault.empty()) {
+      support::GravaLogErro(options.owner, kFalhaDeBiblioteca + std::string("\r\n") + fault, false, "");
+      throw std::runtime_error(fault);
     }
     if (started) {
       logs.write();

@@ -32,6 +32,9 @@ struct TagRunTimings {
 struct TagRunReport {
   // Run logs that could not be written in full, or not given their final name: one text each.
   std::vector<std::string> runLogProblems;
+  // The document is not in the database: an order that the existence test does not find (nothing
+  // ran), or an expedition whose select found no row (its pass ran on nothing).
+  bool documentMissing = false;
 };
 
 // The points a run passes on its way to the end, for those who watch it.

@@ -7,27 +7,14 @@
 
 namespace configurator {
 
-namespace {
-
-// The box breaks its lines with bare carriage returns; the log's lines end with CR LF.
-std::string withLogLineBreaks(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
-  }
-  return out;
-}
-
-}  // namespace
-
 void UnattendedPrompts::decisionFailed(const DecisionFailure& failure) {
   ++failedDecisions_;
   if (++times_[failure.box.text] > 1) return;
   said_.push_back(failure.box);
   platform::ui::showOnStderr(failure.box);
-  // The error's message has a line of its own after the box's words.
-  support::GravaLogErro(failure.form, "\r\n\r\n" + withLogLineBreaks(failure.aviso), false, "",
+  // The error's message has a line of its own after the box's words; the log gives the box's line
+  // breaks its own.
+  support::GravaLogErro(failure.form, "\r\n\r\n" + failure.aviso, false, "",
                         support::LoggedError{failure.errorClass, failure.errorMessage});
 }
 

@@ -1,7 +1,9 @@
 #include "interpreter/ffi/fault_guard.h"
 
+#include <fenv.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,10 +15,10 @@ namespace interpreter::ffi {
 
 namespace {
 
-constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Where a fault on this thread goes back to, set only while a guarded call runs on it, and the
-// signal that took it there.
+// Where a fault on this thread goes back to, set only while a guarded call runs on it (the innermost
+// one), and the signal that took it there.
 thread_local sigjmp_buf* return_point = nullptr;
 thread_local volatile sig_atomic_t caught_signal = 0;
 
@@ -31,13 +33,8 @@ const struct sigaction& PreviousOf(int signal) {
   return previous[i];
 }
 
-void OnFault(int signal, siginfo_t* info, void* context) {
-  if (sigjmp_buf* back = return_point) {
-    return_point = nullptr;
-    caught_signal = signal;
-    siglongjmp(*back, 1);
-  }
-  // Not in a guarded call: what would have happened without us.
+// What would have happened without us.
+void HandOn(int signal, siginfo_t* info, void* context) {
   const struct sigaction& before = PreviousOf(signal);
   if ((before.sa_flags & SA_SIGINFO) != 0) {
     before.sa_sigaction(signal, info, context);
@@ -49,6 +46,22 @@ void OnFault(int signal, siginfo_t* info, void* context) {
     sigaction(signal, &before, nullptr);
     if (info->si_code <= 0) raise(signal);
   }
+}
+
+// A signal that another process sent (kill -SEGV): no fault of the call running now. One that this
+// process sent itself (abort raises SIGABRT) is the call's.
+bool SentFromOutside(const siginfo_t* info) {
+  return info->si_code <= 0 && info->si_pid != getpid();
+}
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+  sigjmp_buf* back = return_point;
+  if (back != nullptr && !SentFromOutside(info)) {
+    return_point = nullptr;
+    caught_signal = signal;
+    siglongjmp(*back, 1);
+  }
+  HandOn(signal, info, context);
 }
 
 // Our handler of the fault signals, for as long as a guarded call runs in any thread.
@@ -105,17 +118,45 @@ class AlternateStack {
   bool set_ = false;
 };
 
+// The caller's floating-point environment, set again however the call ends.
+class FloatingPointEnvironment {
+ public:
+  FloatingPointEnvironment() { fegetenv(&saved_); }
+  ~FloatingPointEnvironment() { fesetenv(&saved_); }
+  FloatingPointEnvironment(const FloatingPointEnvironment&) = delete;
+  FloatingPointEnvironment& operator=(const FloatingPointEnvironment&) = delete;
+
+ private:
+  fenv_t saved_{};
+};
+
+// This call's place to come back to while it runs; the outer call's again once it has ended, by a
+// return, a fault or an exception.
+class ReturnPoint {
+ public:
+  ReturnPoint() : outer_(return_point) {}
+  ~ReturnPoint() { return_point = outer_; }
+  ReturnPoint(const ReturnPoint&) = delete;
+  ReturnPoint& operator=(const ReturnPoint&) = delete;
+
+  void set(sigjmp_buf* place) { return_point = place; }
+
+ private:
+  sigjmp_buf* const outer_;
+};
+
 }  // namespace
 
 int RunGuarded(void (*call)(void*), void* context) {
   AlternateStack stack;
   FaultHandlers handlers;
+  const FloatingPointEnvironment environment;
+  ReturnPoint point;
   sigjmp_buf back;
   // The signal mask is saved with the place: the jump from the handler unblocks the signal again.
   if (sigsetjmp(back, 1) != 0) return caught_signal;
-  return_point = &back;
+  point.set(&back);
   call(context);
-  return_point = nullptr;
   return 0;
 }
 

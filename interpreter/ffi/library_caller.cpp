@@ -1,5 +1,6 @@
 #include "interpreter/ffi/library_caller.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <ffi.h>
 #include <link.h>
@@ -8,10 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "interpreter/error_table.h"
 #include "interpreter/ffi/fault_guard.h"
+#include "interpreter/ffi/faulted_libraries.h"
+#include "interpreter/ffi/own_symbols.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/script_entries.h"
 #include "interpreter/script_error.h"
@@ -125,13 +129,38 @@ const char* FaultName(int signal) {
       return "Bus error";
     case SIGFPE:
       return "Arithmetic fault";
+    case SIGABRT:
+      return "Abort";
     default:
       return "Illegal instruction";
   }
 }
 
-void MakeCall(void* function, const std::string& function_name, TScriptArgs& args, Variant& result,
-              VarType result_type, const TParamTypes& param_types) {
+std::mutex notice_mutex;
+std::string fault_notice;
+
+std::string WithNotice(std::string message) {
+  std::lock_guard lock(notice_mutex);
+  if (!fault_notice.empty()) message += "\r\n" + fault_notice;
+  return message;
+}
+
+// The library file faulted while it was loaded, looked in or called for `function_name`: from now
+// on it is refused.
+[[noreturn]] void RaiseFault(const std::string& file, int signal, const std::string& function_name) {
+  const std::string message =
+      WithNotice(std::string(FaultName(signal)) + " in call to function '" + function_name + "'");
+  MarkFaulted(file, message);
+  throw EComponentLibraryError(message);
+}
+
+[[noreturn]] void RaiseRefused(const std::string& library, const std::string& function_name) {
+  throw EComponentLibraryError(WithNotice("Call to function '" + function_name + "' refused: library '" +
+                                          library + "' faulted earlier in this process"));
+}
+
+void MakeCall(const std::string& file, void* function, const std::string& function_name, TScriptArgs& args,
+              Variant& result, VarType result_type, const TParamTypes& param_types) {
   const int count = std::min(args.ArgCount, kScriptArgLimit);
   std::array<Slot, kScriptArgLimit> slots;
   std::array<ffi_type*, kScriptArgLimit> types{};
@@ -158,31 +187,48 @@ void MakeCall(void* function, const std::string& function_name, TScriptArgs& arg
   ffi_arg raw = 0;
   ForeignCall call{&cif, function, &raw, values.data()};
   if (const int signal = RunGuarded(&MakeForeignCall, &call); signal != 0)
-    throw EComponentLibraryError(std::string(FaultName(signal)) + " in call to function '" + function_name +
-                                 "'");
+    RaiseFault(file, signal, function_name);
 
   for (int i = 0; i < count; ++i)
     if (slots[i].by_reference) args.ArgValues[i] = WrittenBack(slots[i]);
   result = result_code == pv::varEmpty ? Variant::Null() : ResultOf(result_code, raw);
 }
 
+// The file a module was loaded from.
+std::string FileOf(const link_map& module) {
+  return module.l_name != nullptr ? module.l_name : "";
+}
+
+struct Load {
+  const char* path;
+  void* module = nullptr;
+};
+
+struct Lookup {
+  void* module;
+  const char* name;
+  void* address = nullptr;
+};
+
 // The function `name` of the module itself. dlsym alone also finds what the module's dependencies
 // define (the C library's system, the loader's dlopen) and data: neither is a function of the
-// library the settings allow.
-void* OwnFunction(void* module, const std::string& name) {
+// library the settings allow. A resolver that the look-up runs may choose any code: it counts only
+// when it lies in the module's own.
+void* OwnFunction(void* module, const link_map& own, const std::string& name) {
   if (name.empty()) return nullptr;
-  void* address = dlsym(module, name.c_str());
-  link_map* own = nullptr;
-  if (address == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &own) != 0) return nullptr;
-  Dl_info info{};
-  link_map* holder = nullptr;
-  if (dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
-    return nullptr;
-  ElfW(Sym)* symbol = nullptr;
-  if (dladdr1(address, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) == 0 || symbol == nullptr)
-    return nullptr;
-  const bool function = ELF64_ST_TYPE(symbol->st_info) == STT_FUNC;
-  return function && info.dli_saddr == address ? address : nullptr;
+  const ElfSymbol* symbol = DefinedSymbol(own, name.c_str());
+  if (symbol == nullptr) return nullptr;
+  const auto type = ELF64_ST_TYPE(symbol->st_info);
+  if (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_NOTYPE) return nullptr;
+  Lookup lookup{module, name.c_str()};
+  const int signal = RunGuarded(
+      [](void* context) {
+        auto* l = static_cast<Lookup*>(context);
+        l->address = dlsym(l->module, l->name);
+      },
+      &lookup);
+  if (signal != 0) RaiseFault(FileOf(own), signal, name);
+  return lookup.address != nullptr && InCodeOf(own, lookup.address) ? lookup.address : nullptr;
 }
 
 void CallExtFunction(const TScriptExtFunction& function, const std::string& library_path, TScriptArgs& args,
@@ -202,35 +248,62 @@ void InstallLibraryCaller() {
   AllowedLibraries().SetCaller(&CallExtFunction);
 }
 
+void SetFaultNotice(std::string notice) {
+  std::lock_guard lock(notice_mutex);
+  fault_notice = std::move(notice);
+}
+
 void LoadAndCallLibraryFunction(const std::string& library_name, const std::string& library_path,
                                 const std::string& function_name, TScriptArgs& args, Variant& result,
                                 VarType result_type, const TParamTypes& param_types) {
-  void* module = library_path.empty() ? nullptr : dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
+  if (library_path.empty()) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
+  if (HasFaulted(library_path)) RaiseRefused(library_name, function_name);
+  // Loading runs the library's constructors.
+  Load load{library_path.c_str()};
+  const int signal = RunGuarded(
+      [](void* context) {
+        auto* l = static_cast<Load*>(context);
+        l->module = dlopen(l->path, RTLD_NOW | RTLD_LOCAL);
+      },
+      &load);
+  if (signal != 0) RaiseFault(library_path, signal, function_name);
+  if (load.module == nullptr) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   int call_errno = 0;
   try {
-    CallLibraryFunction(module, function_name, args, result, result_type, param_types);
+    CallLibraryFunction(load.module, function_name, args, result, result_type, param_types);
     call_errno = errno;
   } catch (...) {
-    dlclose(module);
+    // Unloading would run the destructors of a library that faulted.
+    if (!HasFaulted(library_path)) dlclose(load.module);
     throw;
   }
-  dlclose(module);
+  dlclose(load.module);
   errno = call_errno;
 }
 
 void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args, Variant& result,
                          VarType result_type, const TParamTypes& param_types) {
   result = Variant::Null();
-  void* function = OwnFunction(module, function_name);
+  link_map* own = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr)
+    RaiseInterpreterError(errc::ProcAddressError, -1, function_name);
+  const std::string file = FileOf(*own);
+  if (HasFaulted(file)) RaiseRefused(file, function_name);
+  void* function = OwnFunction(module, *own, function_name);
   if (function == nullptr) RaiseInterpreterError(errc::ProcAddressError, -1, function_name);
   try {
-    MakeCall(function, function_name, args, result, result_type, param_types);
+    MakeCall(file, function, function_name, args, result, result_type, param_types);
   } catch (const EComponentLibraryError&) {
     throw;
+  } catch (const abi::__forced_unwind&) {
+    // A thread ending inside the call must go on unwinding.
+    throw;
   } catch (const std::exception& e) {
-    // A conversion of an argument that fails arrives the same way as a refused type.
+    // A conversion of an argument that fails arrives the same way as a refused type, and so does an
+    // exception of the called function: taken here, while the library that made it is still loaded.
     throw EComponentLibraryError(e.what());
+  } catch (...) {
+    throw EComponentLibraryError("Unknown exception in call to function '" + function_name + "'");
   }
 }
 

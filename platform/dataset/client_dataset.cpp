@@ -118,6 +118,7 @@ void ClientDataSet::checkActive() const {
 }
 
 void ClientDataSet::openWith(std::vector<std::unique_ptr<Row>> rows) {
+  ++revision_;
   view_.clear();
   rows_.assign(std::move(rows));
   leaveEditing();
@@ -142,6 +143,7 @@ void ClientDataSet::createDataSet() {
 }
 
 void ClientDataSet::close() {
+  ++revision_;
   view_.clear();
   rows_.clear();
   leaveEditing();
@@ -154,6 +156,7 @@ void ClientDataSet::close() {
 void ClientDataSet::emptyDataSet() {
   checkActive();
   if (state_ == State::Edit || state_ == State::Insert) cancel();
+  ++revision_;
   view_.clear();
   rows_.clear();
   current_ = RowView::kNone;
@@ -231,6 +234,12 @@ void ClientDataSet::placeStoredRow(Row& row, int shownAt) {
     current_ = view_.insert(row, less);
     notify(Notice::Kind::RowsInserted, view_.indexOf(current_));
   }
+}
+
+std::uint64_t ClientDataSet::currentRowId() const {
+  if (state_ == State::Insert) return 0;
+  const Row* row = currentRow();
+  return row == nullptr ? 0 : row->id;
 }
 
 bool ClientDataSet::isEmpty() const {
@@ -408,6 +417,7 @@ void ClientDataSet::edit() {
 void ClientDataSet::post() {
   checkActive();
   if (state_ == State::Insert) {
+    ++revision_;
     auto owned = std::make_unique<Row>();
     owned->values = std::move(buffer_);
     Row* row = rows_.insertBefore(std::move(owned), insertBefore_);
@@ -415,6 +425,7 @@ void ClientDataSet::post() {
     leaveEditing();
     placeStoredRow(*row, shownAt);
   } else if (state_ == State::Edit) {
+    if (modified_) ++revision_;
     Row* row = currentRow();
     const bool keyChanged = sortKeyChanged(row->values, buffer_);
     row->values.swap(buffer_);
@@ -467,6 +478,7 @@ void ClientDataSet::remove() {
   current_ = next != RowView::kNone ? next : view_.prior(gone);
   view_.erase(gone);
   rows_.erase(row);
+  ++revision_;
   eof_ = bof_ = current_ == RowView::kNone;
   notify(Notice::Kind::RowsRemoved, shownAt);
   notify(Notice::Kind::CurrentChanged);
@@ -631,6 +643,10 @@ void ClientDataSet::saveToFile(const std::string& path) {
 
 void ClientDataSet::loadFromFile(const std::string& path) {
   close();
+  openFrom(readPacketFile(path));
+}
+
+DataPacket ClientDataSet::readPacketFile(const std::string& path) const {
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kPacketFileLimit);
   if (file.outcome == platform::os::FileRead::kMissing) throw FileError("Cannot open file \"" + path + "\"");
   if (!file.read()) throw FileError("Cannot open file \"" + path + "\". " + file.reason());
@@ -640,31 +656,42 @@ void ClientDataSet::loadFromFile(const std::string& path) {
   } catch (const FileError& e) {
     throw FileError(path + ": " + e.what());
   }
+  // A dataset without declared fields takes the packet's.
+  if (defs_.empty()) return packet;
 
   std::vector<int> source;  // packet column of each dataset field
+  for (const auto& def : defs_) {
+    auto it = std::find_if(packet.fields.begin(), packet.fields.end(), [&](const FieldDef& p) {
+      return platform::text::SameIgnoringCase(p.name, def.name, platform::text::Letters::kWindows1252);
+    });
+    if (it == packet.fields.end()) throw FileError(path + ": Field '" + def.name + "' not found");
+    if (it->kind != def.kind)
+      throw FileError(path + ": Type mismatch for field '" + def.name +
+                      "', expecting: " + kindName(def.kind) + " actual: " + kindName(it->kind));
+    if (def.kind == FieldKind::String && it->size != def.size)
+      throw FileError(path + ": Size mismatch for field '" + def.name +
+                      "', expecting: " + std::to_string(def.size) + " actual: " + std::to_string(it->size));
+    source.push_back(static_cast<int>(it - packet.fields.begin()));
+  }
+  DataPacket fitted;
+  fitted.fields = defs_;
+  for (auto& values : packet.rows) {
+    std::vector<Value> row;
+    for (int column : source) row.push_back(std::move(values[static_cast<std::size_t>(column)]));
+    fitted.rows.push_back(std::move(row));
+  }
+  return fitted;
+}
+
+void ClientDataSet::openFrom(DataPacket packet) {
   if (defs_.empty()) {
-    defs_ = packet.fields;
+    defs_ = std::move(packet.fields);
     rebuildFields();
-    for (std::size_t i = 0; i < defs_.size(); ++i) source.push_back(static_cast<int>(i));
-  } else {
-    for (const auto& def : defs_) {
-      auto it = std::find_if(packet.fields.begin(), packet.fields.end(), [&](const FieldDef& p) {
-        return platform::text::SameIgnoringCase(p.name, def.name, platform::text::Letters::kWindows1252);
-      });
-      if (it == packet.fields.end()) throw FileError(path + ": Field '" + def.name + "' not found");
-      if (it->kind != def.kind)
-        throw FileError(path + ": Type mismatch for field '" + def.name +
-                        "', expecting: " + kindName(def.kind) + " actual: " + kindName(it->kind));
-      if (def.kind == FieldKind::String && it->size != def.size)
-        throw FileError(path + ": Size mismatch for field '" + def.name +
-                        "', expecting: " + std::to_string(def.size) + " actual: " + std::to_string(it->size));
-      source.push_back(static_cast<int>(it - packet.fields.begin()));
-    }
   }
   std::vector<std::unique_ptr<Row>> rows;
   for (auto& values : packet.rows) {
     auto row = std::make_unique<Row>();
-    for (int column : source) row->values.push_back(std::move(values[static_cast<std::size_t>(column)]));
+    row->values = std::move(values);
     rows.push_back(std::move(row));
   }
   openWith(std::move(rows));

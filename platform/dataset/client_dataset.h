@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dataset/data_packet.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/row_list.h"
@@ -114,6 +115,9 @@ class ClientDataSet {
   // 1-based position of the current row in the current order; 0 when there is none.
   int recNo() const;
   void setRecNo(int recNo);
+  // The current stored row's identity, which no other row of this dataset ever has (rows read
+  // anew get new ones); 0 when there is none, and for a new row not yet posted.
+  std::uint64_t currentRowId() const;
 
   // --- reading by row, for views -----------------------------------------------------------
   // The rows of the view: the rows the filter lets through, in the current order, and while a new
@@ -149,6 +153,10 @@ class ClientDataSet {
   void checkBrowseMode();
   // A field of the pending row was set (a pending row that is not modified is dropped on leaving).
   bool modified() const { return modified_; }
+  // Grows with every change of the rows: a row posted (a new one, or an edit in which a field was
+  // set), a row deleted, the dataset emptied, opened or closed. Moving, sorting and filtering leave
+  // it as it is; so does a pending edit until it is posted.
+  std::uint64_t revision() const { return revision_; }
 
   // --- filter --------------------------------------------------------------------------------
   // Filter text of the form "<field> = <integer>". Both setters go to the first row.
@@ -183,6 +191,12 @@ class ClientDataSet {
   // without takes the packet's fields. Only a regular file of at most kPacketFileLimit bytes is
   // read. On failure the dataset stays closed.
   void loadFromFile(const std::string& path);
+  // The two halves of loadFromFile, for replacing several datasets all or none (read every file,
+  // then open each): the packet of a file with its fields and values fitted to this dataset, read
+  // without changing the dataset (raises FileError as loadFromFile does), and opening the dataset
+  // with such a packet in place of its rows (a pending edit is dropped).
+  DataPacket readPacketFile(const std::string& path) const;
+  void openFrom(DataPacket packet);
   // Packets hold rule sets: thousands of decisions with long formulas fit many times over.
   static constexpr std::size_t kPacketFileLimit = 128 * 1024 * 1024;
 
@@ -230,6 +244,7 @@ class ClientDataSet {
   Row* insertBefore_ = nullptr;  // where a new row goes (Insert); null: at the end
   int pendingAt_ = 0;            // where the view shows the new row (Insert)
   bool modified_ = false;
+  std::uint64_t revision_ = 0;
 
   std::string filterText_;
   std::unique_ptr<Filter> filter_;

@@ -22,6 +22,7 @@ void RowList::assign(std::vector<std::unique_ptr<Row>> rows) {
   Row* previous = nullptr;
   for (auto& owned : rows) {
     Row* row = owned.release();
+    row->id = ++lastId_;
     row->before = previous;
     row->after = nullptr;
     row->label = previous ? previous->label + step : step;
@@ -34,6 +35,7 @@ void RowList::assign(std::vector<std::unique_ptr<Row>> rows) {
 
 Row* RowList::insertBefore(std::unique_ptr<Row> owned, Row* before) {
   Row* row = owned.release();
+  row->id = ++lastId_;
   Row* previous = before ? before->before : last_;
   row->before = previous;
   row->after = before;

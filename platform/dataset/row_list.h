@@ -18,6 +18,8 @@ namespace platform::dataset {
 
 struct Row {
   std::vector<Value> values;
+  // Given when the row joins its list; no other row of that list ever gets it.
+  std::uint64_t id = 0;
 
   // Order of the rows.
   Row* before = nullptr;
@@ -47,6 +49,7 @@ class RowList {
   void relabelAround(Row* row, std::uint64_t low);
 
   Row* first_ = nullptr;
+  std::uint64_t lastId_ = 0;
   Row* last_ = nullptr;
   std::size_t size_ = 0;
 };

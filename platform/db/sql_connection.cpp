@@ -35,6 +35,16 @@ std::string SqlConnection::paramValue(std::string_view name) const {
 void SqlConnection::open() {
   if (connected()) return;
   real_.reset();
+  openError_.clear();
+  try {
+    openReal();
+  } catch (const std::exception& e) {
+    openError_ = e.what();
+    throw;
+  }
+}
+
+void SqlConnection::openReal() {
   if (isFirebirdDriver(DriverName)) {
     const std::string dialect = paramValue("SQLDialect");
     const std::string charset = paramValue("Charset");
@@ -61,6 +71,7 @@ void SqlConnection::open() {
 
 void SqlConnection::close() {
   real_.reset();
+  openError_.clear();
 }
 
 bool SqlConnection::connected() const {
@@ -68,7 +79,10 @@ bool SqlConnection::connected() const {
 }
 
 Connection& SqlConnection::real() const {
-  if (!real_) throw DatabaseError("Database is not connected");
+  // A query on a connection whose opening failed says why it did not open.
+  if (!real_)
+    throw DatabaseError(openError_.empty() ? std::string("Database is not connected")
+                                           : "Database is not connected: " + openError_);
   return *real_;
 }
 

@@ -33,7 +33,8 @@ class SqlConnection : public Connection {
   ~SqlConnection() override;
 
   // Connects with the current settings; nothing happens when already connected. Throws
-  // DatabaseError when the driver is unknown or the database cannot be opened.
+  // DatabaseError when the driver is unknown or the database cannot be opened; every later
+  // operation then fails with "Database is not connected: " and that reason.
   void open();
   void close();
 
@@ -53,8 +54,10 @@ class SqlConnection : public Connection {
   Connection* realConnection() const { return real_.get(); }
 
  private:
+  void openReal();
   Connection& real() const;
   std::unique_ptr<Connection> real_;
+  std::string openError_;  // why the last open() failed; empty after a success or close()
 };
 
 }  // namespace platform::db

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/ui/error_box.h"
+#include "platform/ui/field_validator.h"
 #include "platform/ui/message_box.h"
 
 namespace platform::ui {
@@ -29,9 +30,19 @@ class DbGrid::CellDelegate : public QStyledItemDelegate {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor != nullptr) {
       editor->installEventFilter(grid_);
-      // The first key typed puts the row in edit, as the platform's grid does.
-      if (auto* line = qobject_cast<QLineEdit*>(editor))
+      if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // The first key typed puts the row in edit, as the platform's grid does.
         connect(line, &QLineEdit::textEdited, grid_, [grid = grid_] { grid->editRow(); });
+        // A numeric field takes only what it can hold.
+        const int field = grid_->model().fieldOf(index.column());
+        if (field >= 0) {
+          if (auto validator =
+                  FieldValidator::forField(grid_->dataSet()->fieldDefs()[static_cast<std::size_t>(field)])) {
+            validator->setParent(line);  // the line edit does not own what it is given
+            line->setValidator(validator.release());
+          }
+        }
+      }
       editor_ = editor;
       index_ = index;
       refused_.reset();
@@ -251,7 +262,8 @@ void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
   // when the editor has the focus now; after a box, the window may not be active yet).
   const bool hadFocus = window()->focusWidget() == editor;
   QTableView::closeEditor(editor, hint);
-  if (hadFocus) setFocus();
+  // Tab opens the next cell's editor, which keeps the focus.
+  if (hadFocus && delegate_->editor() == nullptr) setFocus();
   if (cancels) cancelRow();
 }
 
@@ -281,14 +293,37 @@ bool DbGrid::untouchedNewRow() const {
 void DbGrid::keyPressEvent(QKeyEvent* event) {
   if (editable()) {
     if (rowKey(*event)) return;
-    // Typing into an empty grid starts the row it goes into; Qt then opens the cell with the key.
+    // Typing into an empty grid starts the row it goes into, in the first column that can be typed
+    // into (whichever column was current before); Qt then opens the cell with the key.
     const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typing && model_->rowCount() == 0 && model_->columnEditable(shownColumn()) &&
-        !guarded([this] { model_->dataSet()->insert(); }))
-      return;
+    if (typing && model_->rowCount() == 0) {
+      const int column = firstEditableColumn();
+      if (column >= 0) {
+        column_ = column;
+        if (!guarded([this] { model_->dataSet()->insert(); })) return;
+      }
+    }
   }
   QTableView::keyPressEvent(event);
+}
+
+int DbGrid::firstEditableColumn() const {
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c) && model_->columnEditable(c)) return c;
+  return -1;
+}
+
+// Tab never goes round from the last cell to the first (nor Shift+Tab from the first to the last),
+// as Qt's view would.
+QModelIndex DbGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex from = currentIndex();
+  const QModelIndex to = QTableView::moveCursor(action, modifiers);
+  if (!from.isValid() || !to.isValid()) return to;
+  const auto position = [](const QModelIndex& i) { return std::pair(i.row(), i.column()); };
+  if (action == MoveNext && position(to) <= position(from)) return from;
+  if (action == MovePrevious && position(to) >= position(from)) return from;
+  return to;
 }
 
 // Insert and Ctrl+Delete in a cell being typed are the grid's, as on the platform.

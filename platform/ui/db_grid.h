@@ -17,7 +17,10 @@
 //   Ctrl+Delete  asks "Delete record?", then deletes the current row
 //   Esc          in a cell being typed: drops what was typed (and the pending row when nothing was);
 //                otherwise cancels the pending edit or new row
-//   a text       opens the cell with it and puts the row in edit; in an empty grid, in a new row
+//   a text       opens the cell with it and puts the row in edit; in an empty grid, in a new row,
+//                in its first column that can be typed into
+//   Tab          the next cell; never round from the last cell to the first (Shift+Tab: back)
+// A numeric column takes only what its field can hold (see FieldValidator).
 // Leaving a row posts it. A text that the field cannot take is shown in the error box; the cell
 // keeps it and the row stays in edit.
 
@@ -61,6 +64,7 @@ class DbGrid : public QTableView {
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void commitData(QWidget* editor) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -74,6 +78,7 @@ class DbGrid : public QTableView {
   // Puts the current cell, its highlight and the indicator on the dataset's current row.
   void showCurrentRow();
   int shownColumn() const;
+  int firstEditableColumn() const;
   bool editable() const;
   // The keys that make, delete and cancel rows; false for any other key.
   bool rowKey(const QKeyEvent& event);

@@ -1,6 +1,9 @@
 #include "platform/ui/gui_application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
@@ -10,7 +13,24 @@
 
 namespace platform::ui {
 
-GuiApplication::GuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuiApplication::GuiApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  installQtTranslations(*this);
+}
+
+void installQtTranslations(QApplication& application) {
+  auto* translator = new QTranslator(&application);
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  // The program's own texts are Portuguese: Qt's texts (the buttons of the boxes, a text field's
+  // menu) are too, in the locale's variant of Portuguese where Qt has one.
+  const QLocale locale;
+  const bool loaded = (locale.language() == QLocale::Portuguese &&
+                       translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) ||
+                      translator->load(QStringLiteral("qtbase_pt_BR"), folder);
+  if (loaded)
+    application.installTranslator(translator);
+  else
+    delete translator;
+}
 
 bool GuiApplication::notify(QObject* receiver, QEvent* event) {
   try {

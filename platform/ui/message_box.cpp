@@ -104,11 +104,26 @@ Answer showWithQt(const MessageBox& box) {
 
 }  // namespace
 
+std::string oneLine(const std::string& text) {
+  std::string line;
+  bool broken = false;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      broken = true;
+      continue;
+    }
+    if (broken && !line.empty()) line += line.back() == ':' ? " " : "; ";
+    broken = false;
+    line += c;
+  }
+  return line;
+}
+
 Answer showOnStderr(const MessageBox& box) {
-  // A person reads it on a terminal: in the encoding of the process's locale.
+  // A person reads it on a terminal: in the encoding of the process's locale, one line a box.
   const std::string& caption = box.caption.empty() ? std::string(iconName(box.icon)) : box.caption;
   const std::string text =
-      box.terminalText.empty() ? platform::text::ForTerminal(box.text) : box.terminalText;
+      oneLine(box.terminalText.empty() ? platform::text::ForTerminal(box.text) : box.terminalText);
   const std::string line =
       platform::text::ForTerminal("[" + caption + "] ") + text + platform::text::ForTerminal("\n");
   platform::os::WriteToStderr(line);

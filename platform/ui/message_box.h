@@ -34,6 +34,10 @@ struct MessageBox {
   WindowHandle owner = nullptr;
 };
 
+// A box's text as one line: each run of line breaks (CR, LF, CR LF, as boxes break their lines)
+// becomes "; ", or a blank after a colon; breaks at either end are dropped.
+std::string oneLine(const std::string& text);
+
 // Shows the box and returns the answer.
 Answer show(const MessageBox& box);
 // What a box does with no display: its caption and text on one line of stderr, then its default.

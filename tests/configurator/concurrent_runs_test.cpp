@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,9 @@ std::string copyOfOrder1001(int n) {
          "from ositensser where codos = 1;\n";
 }
 
-}  // namespace
-
-TEST(ConcurrentRuns, EightRunsOnOneEmbeddedDatabaseEachWriteTheirOrder) {
+// Runs orders 1001 and 2001..2007 at once from one program folder, each under `environment` (values
+// for env before the program), and checks that every run wrote its order.
+void expectEightRunsEachWriteTheirOrder(const std::vector<std::string>& environment) {
   testlib::TestDatabase db;
   loadDemoRules(db);
   std::vector<std::string> orders{"1001"};
@@ -54,10 +55,13 @@ TEST(ConcurrentRuns, EightRunsOnOneEmbeddedDatabaseEachWriteTheirOrder) {
   // All from the one program folder; each keeps its own output (the wrapper sends it to files named
   // after the order).
   std::vector<std::unique_ptr<ChildProcess>> runs;
-  for (const std::string& order : orders)
-    runs.push_back(
-        startKestrum(folder.path(), {"<OS>" + order + "</OS>"},
-                     {"/bin/sh", "-c", "exec \"$@\" >\"$0.out\" 2>\"$0.err\"", folder.path() + order}));
+  for (const std::string& order : orders) {
+    std::vector<std::string> wrapper{"/usr/bin/env"};
+    wrapper.insert(wrapper.end(), environment.begin(), environment.end());
+    wrapper.insert(wrapper.end(),
+                   {"/bin/sh", "-c", "exec \"$@\" >\"$0.out\" 2>\"$0.err\"", folder.path() + order});
+    runs.push_back(startKestrum(folder.path(), {"<OS>" + order + "</OS>"}, wrapper));
+  }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(orders[i]);
     EXPECT_EQ(runs[i]->waitFor(std::chrono::minutes(5)).value_or(-1), 0)
@@ -85,4 +89,24 @@ TEST(ConcurrentRuns, EightRunsOnOneEmbeddedDatabaseEachWriteTheirOrder) {
   const std::vector<std::string> logs = filesIn(folder.path() + "regrasNF/LogNF");
   EXPECT_EQ(logs.size(), 2u * kRuns);
   for (const std::string& log : logs) EXPECT_EQ(log.find(".inacabado"), std::string::npos) << log;
+}
+
+}  // namespace
+
+TEST(ConcurrentRuns, EightRunsOnOneEmbeddedDatabaseEachWriteTheirOrder) {
+  expectEightRunsEachWriteTheirOrder({});
+}
+
+// An administrator set the engine's mode in the system's settings; kestrum's own mode still holds
+// for its processes. The runs have a lock folder of their own.
+TEST(ConcurrentRuns, TheSharedModeHoldsWhereTheSystemSettingsSetAnother) {
+  TempFolder root, lock;
+  namespace fs = std::filesystem;
+  const fs::path installed(KESTRUM_FIREBIRD_ROOT);
+  for (const fs::directory_entry& entry : fs::directory_iterator(installed))
+    if (entry.path().filename() != "firebird.conf")
+      fs::create_symlink(fs::absolute(entry.path()), root.path() + entry.path().filename().string());
+  writeFile(root.path() + "firebird.conf",
+            "ServerMode = Super\n" + readFile((installed / "firebird.conf").string()));
+  expectEightRunsEachWriteTheirOrder({"FIREBIRD=" + root.path(), "FIREBIRD_LOCK=" + lock.path()});
 }

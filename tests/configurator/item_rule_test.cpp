@@ -1,5 +1,5 @@
 // The rule text of one item of an open order or expedition: the code that the decisions give it
-// and the description of the decision with that code.
+// and the description of the decision that gave it.
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,20 @@ std::vector<ItemRuleCase> cases() {
       {"the item number is compared as text", byProduct, "02", "0-"},
       {"an item number that no item carries gives code 0", byProduct, "9", "0-"},
       {"an empty item number gives code 0", byProduct, "", "0-"},
-      {"code 0 takes the description of a decision with code 0",
+      {"no decision holds: code 0 and no description, though a decision has code 0",
        {{0, "Sem regra: revisar o cadastro", "1 = 2"}, {10, kNotebook, "1 = 2"}},
        "1",
+       "0-"},
+      {"a decision with code 0 that holds names itself",
+       {{10, kNotebook, "1 = 2"}, {0, "Sem regra: revisar o cadastro", "1 = 1"}},
+       "1",
        "0-Sem regra: revisar o cadastro"},
-      {"two decisions with the same code: the later one's description",
+      {"two decisions with the same code: the one that held, the first",
        {{10, "primeira", "1 = 1"}, {10, "segunda", "1 = 2"}},
+       "3",
+       "10-primeira"},
+      {"two decisions with the same code: the one that held, the second",
+       {{10, "primeira", "I.codpro = 1"}, {10, "segunda", "1 = 1"}},
        "3",
        "10-segunda"},
       {"two items with the same number: the later one's code stands", importedOrBook, "1", "60-livro", 0,
@@ -81,9 +89,8 @@ TEST(ItemRule, CodeAndDescriptionOfOneItem) {
     core.AbreOS(std::to_string(c.os));
     EXPECT_EQ(core.RegraDoItem(c.item), c.regra);
     EXPECT_EQ(static_cast<int>(boxes.boxes().size()), c.boxes);
-    // Both walks end past the last row.
+    // The walk of the items ends past the last row.
     EXPECT_TRUE(core.cdsItens().eof());
-    EXPECT_TRUE(core.regras().cdsDecisoes().eof());
   }
 }
 

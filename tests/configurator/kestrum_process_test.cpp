@@ -91,7 +91,7 @@ TEST_F(KestrumProcess, OrderWithServiceItemsGetsTwoPassesAndTwoRunLogs) {
 
 TEST_F(KestrumProcess, UnknownOrderExecutesNothing) {
   const ProcessResult r = run({"<OS>999</OS>"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_TRUE(runLogs().empty());
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or codcalc is not null"), "0");
 }
@@ -178,7 +178,7 @@ TEST_F(KestrumProcess, ATotalizerIsMadeAndAnotherDeletedFromTheKeyboard) {
   }
   display.keys({"Down", "Down", "ctrl+Delete"});  // the new row posted, then "ICMS" asked for
   ASSERT_TRUE(display.waitForWindow("Confirm", std::chrono::seconds(30))) << "no question";
-  display.keys({"alt+y"});
+  display.keys({"alt+s"});  // "Sim"
   // The box's button clicks a moment after its key: until it is gone, a click elsewhere is lost.
   ASSERT_TRUE(display.waitUntilClosed("Confirm", std::chrono::seconds(30)));
   ASSERT_TRUE(display.click(title, 60, 14));  // "Grava Regras no banco de dados"
@@ -248,8 +248,8 @@ TEST_F(KestrumProcess, ViewerTagShowsTheViewerUntilItIsClosed) {
 }
 
 // Without a screen (or with one that cannot be reached) a viewer tag says so in one line and the
-// program fails, after the batch tags of the same argument have run; nothing waits for a window
-// nobody sees.
+// program fails, after the batch tags of the same argument have run, whose values stay written (a
+// line names them); nothing waits for a window nobody sees.
 TEST_F(KestrumProcess, ViewerTagWithoutAScreenSaysSoAfterTheBatchTags) {
   for (const auto& [viewer, display] : {std::pair<std::string, std::string>{"<VOS>1001</VOS>", ""},
                                         {"<VEXP>7</VEXP>", ""},
@@ -258,6 +258,7 @@ TEST_F(KestrumProcess, ViewerTagWithoutAScreenSaysSoAfterTheBatchTags) {
     const ProcessResult r = runOn(display, {viewer + "<OS>1001</OS>", "<VNUM>1</VNUM>"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
+              "kestrum: valores gravados e mantidos antes da falha: <OS>1001</OS>\n"
               "kestrum: nenhuma tela dispon\xC3\xADvel para o visualizador de regras (DISPLAY ausente ou "
               "inacess\xC3\xADvel)\n");
     EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
@@ -350,8 +351,10 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   const ProcessResult r = run({"<OS>1002</OS>"});
   // The values are written, as after a box that a person closed, and the host is told.
   EXPECT_EQ(r.exitCode, 4) << r.err;
-  const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\r";
+  // One line a box: its line breaks are not the host's.
+  const std::string box = "H\xE1 algum erro na decis\xE3o: quebrada; Error in unit ";
   EXPECT_NE(r.err.find(ToUtf8("[Aviso] " + box)), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
 
   // Beside each statement of what it decided: the two items and the order.

@@ -335,3 +335,81 @@ TEST(RuleEngine, AStopRequestIsNoDecisionError) {
   core.SimulaOS();
   EXPECT_EQ(core.cdsItens().fieldByName("CODCALC").asString(), "10");
 }
+
+// Each calculation runs the expressions as they stand in the editor, in the order shown: after
+// an edit still being typed, a row added, a sort and all rows gone; the stored ones play no part.
+TEST(RuleEngine, TheExpressionsAsEditedRun) {
+  testlib::TestDatabase db;
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "1 = 1"}};
+  rules.expressoes = {{10, 2, "VALORICMS", "1"}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  TempFolder folder;
+  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+  core.ObtemRegrasBanco();
+  core.AbreOS("1002");
+  auto& edited = core.regras().cdsFormItens();
+  auto valor = [&](const char* field) {
+    core.cdsItens().setRecNo(1);
+    return core.cdsItens().fieldByName(field).asString();
+  };
+  core.SimulaOS();
+  EXPECT_EQ(valor("VALORICMS"), "1");
+
+  edited.first();
+  edited.edit();
+  edited.fieldByName("Formula").setString("2");  // not posted
+  core.SimulaOS();
+  EXPECT_EQ(valor("VALORICMS"), "2");
+
+  // A later expression reads what an earlier one wrote: the order shown decides.
+  appendRows(edited, {{"10", "Total", "2", "VALORTOTAL", "I.VALORICMS + 5", "2"}});
+  core.SimulaOS();
+  EXPECT_EQ(valor("VALORTOTAL"), "7");
+  edited.addIndexDef({"porCampo", "Campo", true});
+  edited.setIndexName("porCampo");  // VALORTOTAL first, then VALORICMS
+  edited.first();
+  for (const char* formula : {"I.VALORICMS + 100", "3"}) {
+    edited.edit();
+    edited.fieldByName("Formula").setString(formula);
+    edited.post();
+    edited.next();
+  }
+  core.SimulaOS();
+  EXPECT_EQ(valor("VALORTOTAL"), "102");  // from the VALORICMS of the calculation before
+  EXPECT_EQ(valor("VALORICMS"), "3");
+
+  edited.emptyDataSet();
+  core.SimulaOS();
+  EXPECT_EQ(core.regras().cdsSimuFormItens().recordCount(), 0);
+  // The stored expressions are as they were.
+  EXPECT_EQ(serverRows(*connection, "select formula from EXPRESOES"), (Rows{{"1"}}));
+}
+
+// The demo rules have two decisions each for codes 10, 20 and 50: every item is told the one that
+// held for it, not the first with its code.
+TEST(RuleEngine, EachItemKnowsTheDecisionThatHeld) {
+  testlib::TestDatabase db;
+  loadDemoRules(db);
+  auto connection = db.connect();
+  TempFolder folder;
+  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+  core.ObtemRegrasBanco();
+  core.AbreOS("1001");
+  auto& items = core.cdsItens();
+  items.setRecNo(1);
+  EXPECT_EQ(core.engine().decisionHeldFor(items), nullptr);  // not calculated yet
+  core.SimulaOS();
+  std::vector<std::string> held;
+  for (items.first(); !items.eof(); items.next()) {
+    const HeldDecision* decision = core.engine().decisionHeldFor(items);
+    ASSERT_NE(decision, nullptr);
+    held.push_back(items.fieldByName("CODCALC").asString() + " " + decision->descricao);
+  }
+  EXPECT_EQ(held.at(0), "10 Venda interna - CFOP 5102 - mesma UF") << testing::PrintToString(held);
+  // The order opened again holds other rows: nothing is known of them.
+  core.AbreOS("1001");
+  items.setRecNo(1);
+  EXPECT_EQ(core.engine().decisionHeldFor(items), nullptr);
+}

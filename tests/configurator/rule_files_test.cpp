@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "configurator/rules/rule_set.h"
 #include "platform/ui/message_box.h"
@@ -141,32 +142,74 @@ TEST_P(RuleFiles, ExportWithoutTheRuleFolderFails) {
   EXPECT_FALSE(fs::exists(folder / "missing"));
 }
 
-TEST_P(RuleFiles, AMissingFileLeavesItsDatasetClosed) {
+// An import that cannot read every file changes nothing: the rule set keeps what it held, stays
+// usable, and a store after it writes what was held before (or is refused when nothing was).
+TEST_P(RuleFiles, AnImportThatFailsLeavesEveryDatasetAsItWas) {
   RuleSet source(kind(), *conn, ruleFolder());
   fillSample(source);
+  source.GravaRegrasBanco();
+  // The files hold more than the tables: a dataset replaced from its file would show it.
+  appendRows(source.cdsDecisoes(), {{"8", "s\xF3 nos arquivos", "1 = 1", "8"}});
   platform::ui::MessageRecorder boxes;
   ASSERT_TRUE(source.exportRuleFiles());
-  source.GravaRegrasBanco();
-  fs::remove(folder / "regrasNF" / fileNames(kind())[1]);  // the totalizers
+  const std::string totals = (folder / "regrasNF" / fileNames(kind())[1]).string();
+  const std::string sql = (folder / "regrasNF" / fileNames(kind())[3]).string();
+  const std::string goodSql = readFile(sql);
+  const std::string decisionsTable = table(kind(), "GRUPOEXP");
+  const Rows stored = serverRows(*conn, "select * from " + decisionsTable);
 
-  RuleSet rules(kind(), *conn, ruleFolder());
-  appendRows(rules.cdsTotais(), {{"1", "velho", "", "", "", "", ""}});
-  appendRows(rules.cdsFormItens(), {{"1", "velha", "2", "X", "1", "1"}});
-  try {
-    rules.importRuleFiles();
-    FAIL() << "the import reported success";
-  } catch (const platform::dataset::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(fileNames(kind())[1]), std::string::npos) << e.what();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string error;  // part of the error's text
+  };
+  const Case cases[] = {
+      {"a missing file", [&] { fs::remove(totals); }, "Cannot open file \"" + totals + "\""},
+      {"a file of other fields",
+       [&] { writeFile(sql, readFile(folder / "regrasNF" / fileNames(kind())[0])); },
+       sql + ": Field 'cmdMestre' not found"},
+      {"a damaged file", [&] { writeFile(sql, goodSql.substr(0, goodSql.size() / 2)); }, sql + ": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(source.exportRuleFiles());
+    c.spoil();
+
+    // A rule set that was loaded keeps its rows, its current rows and its pending edit.
+    RuleSet rules(kind(), *conn, ruleFolder());
+    rules.ObtemRegrasBanco();
+    std::vector<Rows> before;
+    for (ClientDataSet* ds : exported(rules)) before.push_back(rowsOf(*ds));
+    rules.cdsTotais().last();  // an import would leave it on its first row
+    rules.cdsFormItens().edit();
+    rules.cdsFormItens().fieldByName("Nome").setString("pendente");
+    try {
+      rules.importRuleFiles();
+      ADD_FAILURE() << "the import reported success";
+    } catch (const platform::dataset::FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(rules.cdsTotais().recNo(), rules.cdsTotais().recordCount());
+    EXPECT_EQ(rules.cdsFormItens().state(), ClientDataSet::State::Edit);
+    EXPECT_TRUE(rules.edited());
+    rules.cdsFormItens().cancel();
+    EXPECT_FALSE(rules.edited());
+    auto after = exported(rules);
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(rowsOf(*after[i]), before[i]) << after[i]->name();
+    rules.GravaRegrasBanco();
+    EXPECT_EQ(sorted(serverRows(*conn, "select * from " + decisionsTable)), sorted(stored));
+    rules.ObtemRegrasBanco();
+    EXPECT_EQ(rowsOf(rules.cdsDecisoes()), before[0]);
+
+    // One that held nothing stores nothing.
+    const Rows now = serverRows(*conn, "select * from " + decisionsTable);
+    RuleSet fresh(kind(), *conn, ruleFolder());
+    EXPECT_THROW(fresh.importRuleFiles(), platform::dataset::FileError);
+    EXPECT_TRUE(fresh.cdsDecisoes().isEmpty());
+    EXPECT_THROW(fresh.GravaRegrasBanco(), RuleStoreRefused);
+    EXPECT_EQ(serverRows(*conn, "select * from " + decisionsTable), now);
   }
-  EXPECT_EQ(rowsOf(rules.cdsDecisoes()), rowsOf(source.cdsDecisoes()));                 // loaded before
-  EXPECT_FALSE(rules.cdsTotais().active());                                             // closed, no rows
-  EXPECT_EQ(rowsOf(rules.cdsFormItens()), (Rows{{"1", "velha", "2", "X", "1", "1"}}));  // not reached
-
-  // Storing skips the closed dataset but still clears its table; loading refuses it.
-  rules.GravaRegrasBanco();
-  const std::string totals = table(kind(), "NFTOTALIZA");
-  EXPECT_EQ(serverRows(*conn, "select count(*) from " + totals), Rows{{"0"}});
-  EXPECT_THROW(rules.ObtemRegrasBanco(), platform::dataset::DataSetError);
 }
 
 TEST_P(RuleFiles, ImportsFilesAsThePlatformWritesThem) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "configurator/rules/rule_set.h"
 #include "tests/testlib/rule_fixture.h"
@@ -184,8 +185,10 @@ TEST_P(RuleStorage, ARejectedStatementRollsEverythingBackAndIsReported) {
     FAIL() << "the store reported success";
   } catch (const RuleStorageError& e) {
     EXPECT_EQ(e.table(), t("GRUPOEXP"));
+    EXPECT_EQ(e.row(), "linha 4");  // as the grid shows it
     EXPECT_NE(e.serverMessage().find("NO_99"), std::string::npos) << e.serverMessage();
-    EXPECT_NE(std::string(e.what()).find(t("GRUPOEXP")), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(t("GRUPOEXP") + ", linha 4 (nada foi gravado)"), std::string::npos)
+        << e.what();
   }
   EXPECT_FALSE(conn->inTransaction());
   EXPECT_EQ(storedDecisions(), decisions);
@@ -215,6 +218,128 @@ TEST_P(RuleStorage, LoadStopsAtAMissingTable) {
   EXPECT_EQ(loaded.cdsTotais().recordCount(), 2);
   EXPECT_EQ(loaded.cdsDecisoes().recordCount(), 3);
   EXPECT_EQ(loaded.cdsSql().recordCount(), 0);
+  // Half a rule set was neither loaded nor typed: it is not stored over the tables.
+  EXPECT_FALSE(loaded.edited());
+  EXPECT_THROW(loaded.GravaRegrasBanco(), RuleStoreRefused);
+  EXPECT_EQ(storedDecisions().size(), 3u);
+}
+
+// "Grava" on a rule set that holds nothing loaded, imported or typed, or that has a closed dataset,
+// stores nothing and says why.
+TEST_P(RuleStorage, AStoreThatWouldWipeTheTablesIsRefused) {
+  RuleSet source(kind(), *conn, folder);
+  fillSample(source);
+  source.GravaRegrasBanco();
+  const Rows decisions = storedDecisions(), totals = storedTotals(), expressions = storedExpressions();
+  const Rows texts = serverRows(*conn, "select * from " + t("NFREGRAS"));
+
+  struct Case {
+    const char* what;
+    std::function<void(RuleSet&)> before;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"nothing since it was made", [](RuleSet&) {},
+       "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta janela"},
+      {"a row started and cancelled",
+       [](RuleSet& r) {
+         r.cdsDecisoes().insert();
+         r.cdsDecisoes().fieldByName("Descricao").setString("x");
+         r.cdsDecisoes().cancel();
+       },
+       "nenhuma regra"},
+      {"a closed dataset after typing",
+       [](RuleSet& r) {
+         appendRows(r.cdsDecisoes(), {{"1", "d", "1 = 1", "1"}});
+         r.cdsTotais().close();
+       },
+       "Nada foi gravado: o conjunto cdsTotais est\xE1 fechado"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuleSet rules(kind(), *conn, folder);
+    c.before(rules);
+    try {
+      rules.GravaRegrasBanco();
+      ADD_FAILURE() << "stored";
+    } catch (const RuleStoreRefused& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(storedDecisions(), decisions);
+    EXPECT_EQ(storedTotals(), totals);
+    EXPECT_EQ(storedExpressions(), expressions);
+    EXPECT_EQ(serverRows(*conn, "select * from " + t("NFREGRAS")), texts);
+  }
+
+  // Loaded, a rule set is stored even with no edit; so is one that was emptied by hand.
+  RuleSet loaded(kind(), *conn, folder);
+  loaded.ObtemRegrasBanco();
+  loaded.GravaRegrasBanco();
+  EXPECT_EQ(sorted(storedDecisions()), sorted(decisions));
+  RuleSet typed(kind(), *conn, folder);
+  appendRows(typed.cdsTotais(), {{"1", "n", "c", "a", "", "", ""}});
+  typed.cdsTotais().remove();
+  typed.GravaRegrasBanco();
+  EXPECT_TRUE(storedDecisions().empty());
+}
+
+// What counts as an edit not stored: rows posted, pending or deleted since the last load, import
+// or store; moving, sorting and a cancelled row do not.
+TEST_P(RuleStorage, EditsAreCountedFromTheLastLoadOrStore) {
+  RuleSet rules(kind(), *conn, folder);
+  EXPECT_FALSE(rules.edited());
+  fillSample(rules);
+  EXPECT_TRUE(rules.edited());
+  rules.GravaRegrasBanco();
+  EXPECT_FALSE(rules.edited());
+
+  struct Step {
+    const char* what;
+    std::function<void(RuleSet&)> act;
+    bool edited;
+  };
+  const Step steps[] = {
+      {"moving", [](RuleSet& r) { r.cdsDecisoes().first(), r.cdsDecisoes().next(); }, false},
+      {"sorting",
+       [](RuleSet& r) {
+         r.cdsTotais().addIndexDef({"i", "Nome", true});
+         r.cdsTotais().setIndexName("i");
+       },
+       false},
+      {"a row started, then cancelled",
+       [](RuleSet& r) {
+         r.cdsFormItens().insert();
+         r.cdsFormItens().fieldByName("Nome").setString("n");
+         r.cdsFormItens().cancel();
+       },
+       false},
+      {"an edit not yet posted",
+       [](RuleSet& r) {
+         r.cdsSql().edit();
+         r.cdsSql().fieldByName("cmdItem").setString("x");
+       },
+       true},
+      {"loaded", [](RuleSet& r) { r.ObtemRegrasBanco(); }, false},
+      {"a row deleted", [](RuleSet& r) { r.cdsDecisoes().remove(); }, true},
+      {"stored", [](RuleSet& r) { r.GravaRegrasBanco(); }, false},
+      {"a row edited",
+       [](RuleSet& r) {
+         r.cdsTotais().edit();
+         r.cdsTotais().fieldByName("Nome").setString("outro");
+         r.cdsTotais().post();
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    step.act(rules);
+    EXPECT_EQ(rules.edited(), step.edited) << step.what;
+  }
+  if (ClientDataSet* exp = rules.cdsSQLEXP()) {
+    rules.GravaRegrasBanco();
+    appendRows(*exp, {{"m", "", "", ""}});
+    EXPECT_TRUE(rules.edited()) << "expedition texts";
+  }
 }
 
 TEST_P(RuleStorage, StatementTextsAreExactlyTheHostsOnes) {

@@ -267,18 +267,26 @@ TEST_F(RuleViewerTest, LayoutsAreSavedAndLoadedWithTheirSorts) {
                                                "Imp. Adiq. Mercado Interno", "Fabricado", ""}));
 }
 
-TEST_F(RuleViewerTest, SavingWithoutTheLayoutFolderFailsAtTheFirstLayout) {
+// A fresh installation has no Dados/Cols: saving makes it. Where it cannot be made (a file named
+// Dados), the first layout fails.
+TEST_F(RuleViewerTest, SavingMakesTheLayoutFolder) {
   RuleViewer viewer(1, *connection, folder.path());
+  viewer.Button1Click();
+  EXPECT_EQ(filesIn(folder.path() + "Dados/Cols"),
+            (std::vector<std::string>{"GridColsRegraComCODCALC", "GridColsRegraSemCODCALC"}));
+
+  TempFolder blocked;
+  writeFile(blocked.path() + "Dados", "");
+  RuleViewer other(1, *connection, blocked.path());
   try {
-    viewer.Button1Click();
-    ADD_FAILURE() << "saved without a folder";
+    other.Button1Click();
+    ADD_FAILURE() << "saved where Dados is a file";
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what())
-                  .find("Cannot create file \"" + folder.path() + "Dados/Cols/GridColsRegraComCODCALC\""),
+                  .find("Cannot create file \"" + blocked.path() + "Dados/Cols/GridColsRegraComCODCALC\""),
               std::string::npos)
         << error.what();
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "Dados/Cols"));
 }
 
 // The classifications are fixed-length texts of the widths their longest value needs, and the texts

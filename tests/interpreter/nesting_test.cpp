@@ -37,7 +37,8 @@ TEST(Nesting, NestingWithinTheLimitsWorks) {
     return "var i: integer; begin i := 0; " + Repeat("while i < 1 do ", count) + "i := 1; Result := i; end;";
   };
   EXPECT_EQ(RunText(whiles(200)), "Integer 1");
-  EXPECT_EQ(RunText(whiles(201)), "Internal interpreter error: ");
+  EXPECT_EQ(RunText(whiles(201)),
+            "Internal interpreter error: statements or calls nested more than 200 deep");
   EXPECT_EQ(RunText(Repeat("(", 60) + "1" + Repeat(")", 60)), "Integer 1");
   EXPECT_EQ(RunText("begin Result := 1; " + Repeat("begin ", 500) + Repeat("end; ", 500) + "end;"),
             "Integer 1");
@@ -51,7 +52,10 @@ TEST(Nesting, RecursiveCallsEndAtTheSavedStates) {
            std::to_string(depth) + "); end;\r\nend.";
   };
   EXPECT_EQ(RunText(recursion(150)), "Integer 150");
-  EXPECT_EQ(RunText(recursion(100000)), "Error in unit 'U' on line 3 : Internal interpreter error: ");
+  EXPECT_EQ(
+      RunText(recursion(100000)),
+      "Error in unit 'U' on line 3 : Internal interpreter error: statements or calls nested more than 200 "
+      "deep");
 }
 
 }  // namespace

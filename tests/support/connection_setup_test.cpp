@@ -114,6 +114,19 @@ TEST_F(ConectaBancoTest, SqlServerProfileWithNoServerFailsQuickly) {
   EXPECT_FALSE(connection.connected());
   EXPECT_NE(connection.lastError().find("FreeTDS"), std::string::npos) << connection.lastError();
   EXPECT_EQ(connection.lastError().find("segredo-do-sa"), std::string::npos);
+
+  // A query on it says why the connection did not open, also once a helper's own failure has
+  // taken the connection's last error.
+  const std::string why = connection.lastError();
+  for (int query = 0; query < 2; ++query) {
+    EXPECT_FALSE(support::ExisteRegistro(connection, "select codos from os"));
+    try {
+      support::AbreConsulta(connection, "select codos from os");
+      ADD_FAILURE() << "no error";
+    } catch (const platform::db::DatabaseError& e) {
+      EXPECT_EQ(std::string(e.what()), "Database is not connected: " + why);
+    }
+  }
 }
 
 TEST_F(ConectaBancoTest, SettingsErrorsPassToTheCaller) {

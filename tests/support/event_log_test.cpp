@@ -183,6 +183,20 @@ TEST_F(EventLog, BoxAddsTheErrorMessageOnlyWhenAskedAndBelongsToItsWindow) {
             std::string::npos);
 }
 
+// A box breaks its lines with bare CRs, the database's messages with bare LFs: in the entry each is
+// a line of the log, also in the last entry, which no later write has read back yet.
+TEST_F(EventLog, BareLineBreaksBecomeTheLogsOwn) {
+  TZUNLogEvento log = make("H\xE1 algum erro na decis\xE3o:\r\rquebrada\r\nfim\r");
+  log.SetExcecao(LoggedError{"DatabaseError", "Dynamic SQL Error\nSQL error code = -204\n"});
+  ASSERT_TRUE(log.GravaEvento());
+  EXPECT_EQ(readFile(path), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                "\r\nMsg Usr: H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\nfim\r\n\r\n"
+                                "Tipo do Erro: DatabaseError\r\n"
+                                "Mensagem: Dynamic SQL Error\r\nSQL error code = -204\r\n\r\n" +
+                                kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(log.loggedText(), readFile(path));
+}
+
 TEST_F(EventLog, BlankFileNameWritesNothingButKeepsTheLines) {
   TZUNLogEvento log = make("nada");
   log.SetArquivoLog("   ");

@@ -317,15 +317,23 @@ TEST_F(GridFixture, ABareNameIsLookedUpInTheCurrentDirectory) {
   EXPECT_EQ(grid.at(0).caption(), "Here");
 }
 
-TEST(GridLayoutFile, SavingIntoAMissingFolderFailsWithAFileCreationError) {
+// Missing folders are made; where they cannot be (a file stands in the way) the file's creation fails.
+TEST(GridLayoutFile, SavingMakesMissingFoldersOrFailsWithAFileCreationError) {
   GridColumns grid({col("Code")});
   testlib::TempFolder folder;
+  saveColumnLayout(grid, folder.path() + "Dados/Cols/GridColsKovrelItens");
+  CarregaColunasGrid(grid, folder.path() + "Dados/Cols/GridColsKovrelItens");
+  EXPECT_TRUE(grid.persistent());
+  ASSERT_EQ(grid.count(), 1);
+  EXPECT_EQ(grid.at(0).fieldName, "Code");
+
+  testlib::writeFile(folder.path() + "Arquivo", "");
   try {
-    saveColumnLayout(grid, folder.path() + "Dados/Cols/GridColsKovrelItens");
+    saveColumnLayout(grid, folder.path() + "Arquivo/Cols/GridColsKovrelItens");
     FAIL() << "no error";
   } catch (const LayoutFileError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(
-                  "Cannot create file \"" + folder.path() + "Dados/Cols/GridColsKovrelItens\"", 0),
+                  "Cannot create file \"" + folder.path() + "Arquivo/Cols/GridColsKovrelItens\"", 0),
               0u)
         << e.what();
   }

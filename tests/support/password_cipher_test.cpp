@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "tests/testlib/temp_folder.h"
 
 namespace {
@@ -73,6 +75,43 @@ TEST(PasswordCipher, WrongKeyIsAClearErrorWithoutThePassword) {
   const std::string message = errorOf([&] { support::decipherPassword(stored, kOtherKey); });
   EXPECT_NE(message.find("key"), std::string::npos) << message;
   EXPECT_EQ(message.find("minha"), std::string::npos);
+}
+
+// One changed character of the stored text passes the count check now and then; what it gives then
+// is noise, never handed on as a password: the engine would refuse it with words of its own.
+TEST(PasswordCipher, ADamagedTextGivesNoPasswordWithControlCharacters) {
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string stored = support::encipherPassword("masterkey", kTestKey);
+  int passed = 0, refused = 0;
+  for (std::size_t at = 0; at < stored.size() && stored[at] != '='; ++at) {
+    for (const char c : std::string(alphabet)) {
+      if (c == stored[at]) continue;
+      std::string damaged = stored;
+      damaged[at] = c;
+      try {
+        const std::string password = support::decipherPassword(damaged, kTestKey);
+        ++passed;
+        for (const char p : password)
+          EXPECT_FALSE(static_cast<unsigned char>(p) < 0x20 || p == 0x7F) << damaged;
+      } catch (const PasswordError& e) {
+        ++refused;
+        EXPECT_NE(std::string(e.what()).find("cannot be deciphered"), std::string::npos) << e.what();
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  // A damage in the first block alone keeps the count, so some still pass: with printable noise.
+  EXPECT_GT(passed, 0);
+}
+
+TEST(PasswordCipher, APasswordWithAControlCharacterCannotBeDeciphered) {
+  for (const std::string& password :
+       std::vector<std::string>{"mast\x01rkey", std::string("senha\0", 6), "tab\tsenha", "fim\x7F"}) {
+    const std::string stored = support::encipherPassword(password, kTestKey);
+    EXPECT_NE(errorOf([&] { support::decipherPassword(stored, kTestKey); }).find("cannot be deciphered"),
+              std::string::npos)
+        << password;
+  }
 }
 
 TEST(PasswordKey, ComesFromTheEnvironmentOrTheFileBesideTheProgram) {

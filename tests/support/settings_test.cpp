@@ -92,6 +92,31 @@ TEST_F(SettingsTest, MissingOrUnreadableFileFailsOnThePasswordAndIsNamed) {
   }
 }
 
+// As a Windows editor saves it: UTF-8 with a byte-order mark before "[dados]".
+TEST_F(SettingsTest, AByteOrderMarkIsNotPartOfTheFirstSection) {
+  folder.write("tarmelinconf.ini",
+               "\xEF\xBB\xBF[dados]\r\nSQLSERVER=1\r\nhost=srv\r\ncaminho=/base.fdb\r\nsenha=" +
+                   stored("s3nh@") + "\r\n");
+  support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+  EXPECT_TRUE(sqlServer);
+  EXPECT_EQ(host, "srv");
+  EXPECT_EQ(caminho, "/base.fdb");
+  EXPECT_EQ(senha, "s3nh@");
+}
+
+TEST_F(SettingsTest, AFileOverTheLimitIsSaidToBeTooLarge) {
+  const std::string path = folder.path() + "tarmelinconf.ini";
+  folder.write("tarmelinconf.ini",
+               "[dados]\r\nsenha=" + stored("x") + "\r\n" + std::string(support::kSettingsFileLimit, ';'));
+  try {
+    support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+    ADD_FAILURE() << "no error";
+  } catch (const support::PasswordError& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
+                                         "\" \xE9 grande demais (mais de 64 KB)");
+  }
+}
+
 TEST_F(SettingsTest, MissingKeySaysWhereItGoes) {
   std::filesystem::remove(folder.path() + "tarmelinconf.key");
   folder.write("tarmelinconf.ini", "[dados]\nsenha=" + stored("x") + "\n");

@@ -67,6 +67,9 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
       {db + "101 101 101 1 100 0 -100 0", 1, "", "-100%"},
       {db + "101 101 101 1 100,5 0 0 0", 2, "", "VALOR"},
       {"101 101 101 1 100 0 0 0", 2, "", "--database"},
+      // A folder is no password file, not an empty password.
+      {db + "--password-file '" + folder.path() + "' 101 101 101 1 100 0 0 0", 1, "",
+       "cannot read the password file " + folder.path() + ": Not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -60,6 +60,11 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
+  std::filesystem::create_directories(folder + "lock");
+  return {"/usr/bin/env", "FIREBIRD_LOCK=" + folder + "lock/"};
+}
+
 std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
   const std::string logFolder = folder + "regrasNF/LogNF";
   std::filesystem::create_directories(logFolder);

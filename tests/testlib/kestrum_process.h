@@ -38,6 +38,10 @@ ProcessResult outputOf(const std::string& folder, int exitCode);
 // How often `what` occurs in `text` (a message on stderr, a log).
 int occurrences(const std::string& text, const std::string& what);
 
+// A wrapper for startKestrum that gives the child the embedded engine's lock folder "lock/" of the
+// program folder: what the run does to the engine's shared files touches no other process.
+std::vector<std::string> ownLockFolderWrapper(const std::string& folder);
+
 // A wrapper for startKestrum that puts the run log folder (regrasNF/LogNF of the program folder) on
 // a full disk of one page, mounted for the child alone in a namespace of its own. The database
 // engine keeps its lock files apart ("lock/" there), where the child's namespace can make them.

@@ -36,7 +36,7 @@ class XvfbDisplay {
   // A click at a point of the shown window with this title (from its top left corner). False when
   // no such window is shown.
   bool click(const std::string& title, int x, int y);
-  // Keys pressed in turn, as xdotool names them ("Insert", "Down", "ctrl+Delete", "alt+y").
+  // Keys pressed in turn, as xdotool names them ("Insert", "Down", "ctrl+Delete", "alt+s").
   void keys(const std::vector<std::string>& names);
   // A text typed.
   void type(const std::string& text);

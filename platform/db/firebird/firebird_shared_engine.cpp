@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,12 +87,16 @@ bool placeText(const fs::path& file, const std::string& text) {
 
 }  // namespace
 
-bool useSharedEmbeddedEngine(const std::string& folder) {
+bool useSharedEmbeddedEngine(const std::string& folder, std::string* why) {
+  auto fail = [why](const std::string& reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
   const fs::path root = engineRoot();
   std::error_code error;
   const fs::path own = fs::absolute(folder, error);
   if (!error) fs::create_directories(own, error);
-  if (error) return false;
+  if (error) return fail(error.message());
   if (fs::equivalent(own, root, error)) return true;  // this process's engine reads it already
   // Every file and folder of the engine's configuration (its plugins, database aliases, character
   // sets) is the system's own, through a link or as a copy; only the settings file is ours.
@@ -100,15 +105,21 @@ bool useSharedEmbeddedEngine(const std::string& folder) {
     if (name == "firebird.conf") continue;
     const bool placed = name == "intl" ? placeCopies(own / name, entry.path())
                                        : placeLink(own / name, fs::absolute(entry.path()));
-    if (!placed) return false;
+    if (!placed) return fail((own / name).string() + " cannot be put in place");
   }
-  if (error) return false;
-  std::string settings = "# The engine's settings for kestrum: the system's, in the shared server mode.\n";
+  if (error) return fail(root.string() + ": " + error.message());
+  // The first value of a key counts in the engine's settings files: the mode comes before the
+  // system's settings, which may set a mode of their own.
+  std::string settings =
+      "# The engine's settings for kestrum: the system's, in the shared server mode.\n"
+      "ServerMode = SuperClassic\n";
   if (fs::exists(root / "firebird.conf", error))
     settings += "include " + (root / "firebird.conf").string() + "\n";
-  settings += "ServerMode = SuperClassic\n";
-  if (!placeText(own / "firebird.conf", settings)) return false;
-  return ::setenv("FIREBIRD", own.c_str(), 1) == 0;
+  if (!placeText(own / "firebird.conf", settings))
+    return fail((own / "firebird.conf").string() + " cannot be written");
+  if (::setenv("FIREBIRD", own.c_str(), 1) != 0)
+    return fail(std::error_code(errno, std::generic_category()).message());
+  return true;
 }
 
 }  // namespace platform::db

@@ -15,7 +15,8 @@ namespace platform::db {
 // brought up to date) here: it takes every setting and file of the engine's configuration and only
 // changes the server mode to the shared one. Nothing outside `folder` changes; other programs and
 // the server keep their mode. Call it before the first database is opened: the engine reads its
-// configuration once. Returns false, leaving the engine as it is, when the folder cannot be made.
-bool useSharedEmbeddedEngine(const std::string& folder);
+// configuration once. Returns false, leaving the engine as it is, when the folder cannot be made;
+// `why` (when given) then says what failed.
+bool useSharedEmbeddedEngine(const std::string& folder, std::string* why = nullptr);
 
 }  // namespace platform::db

@@ -25,6 +25,9 @@
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
 #include "configurator/forms/services_simulator.h"
+#include "configurator/rules/tag_run.h"
+#include "interpreter/ffi/library_caller.h"
+#include "interpreter/library_calls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
@@ -97,6 +100,12 @@ QString cell(DbGrid& g, int row, const char* field) {
     if (QString::fromStdString(g.columns().at(c).fieldName).compare(field, Qt::CaseInsensitive) == 0)
       return g.model().index(row, c).data().toString();
   return "<no column>";
+}
+
+// A text typed key by key where the focus is (the first key opens a grid's cell), then Tab.
+void typeThenTab(const char* text) {
+  for (const QChar ch : QString::fromUtf8(text)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 // Runs `drive` on the modal window that `open` shows, then closes it.
@@ -374,6 +383,199 @@ TEST_F(Forms, StoreLoadExportAndImportThroughTheButtons) {
             conn->openQuery("select SQLMESTRE from NFREGRAS where CODREGRA = 1")->field(0).asString());
 }
 
+// "Grava" in a window that holds nothing loaded, imported or typed (at start, after an import that
+// failed) says so in a box and leaves the rule tables as they are; loaded and stored with no edit,
+// they stay exactly as they were too.
+TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
+  // The expedition texts' description as "Grava" writes it (the demo's is plain ASCII).
+  db.run("UPDATE NFREGRAS SET DESCRICAO = 'Regras NotaFiscal Expedi\xE7\xE3o' WHERE CODREGRA = 2");
+  start();
+  const std::string before = snapshot();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows().at(0)}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    boxes.clear();
+    click(*editor, "Button1");
+    click(*editor, "btCarregar");  // regrasNF holds no files
+    click(*editor, "Button1");
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    for (int i : {0, 2})
+      EXPECT_EQ(boxes.boxes()[i].text,
+                "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
+                "janela");
+    EXPECT_NE(boxes.boxes()[1].text.find("Cannot open file"), std::string::npos) << boxes.boxes()[1].text;
+    EXPECT_EQ(snapshot(), before);
+
+    // Loaded, a failed import keeps what was loaded: "Grava" stores it, rows in their places.
+    click(*editor, "Button2");
+    const int loaded = grid(*editor, "DBGrid3").model().rowCount();
+    ASSERT_GT(loaded, 0);
+    boxes.clear();
+    click(*editor, "btCarregar");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(grid(*editor, "DBGrid3").model().rowCount(), loaded);
+    click(*editor, "Button1");
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// The rows of a grid as it shows them, each row's cells joined.
+QStringList shownRows(DbGrid& g) {
+  QStringList rows;
+  for (int r = 0; r < g.model().rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < g.model().columnCount(); ++c) cells << g.model().index(r, c).data().toString();
+    rows << cells.join('|');
+  }
+  return rows;
+}
+
+// Edits made in the grids and a title click, then "Grava" and "Obtém": the grids show the rows in
+// the order they had. Loaded and stored again with no edit, the tables and the batch run's values
+// stay as they were.
+TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  auto type = [](const char* text) {
+    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+  };
+  // Insert before a row, then every cell of the new row, Tab between them.
+  auto typeRow = [&](DbGrid& g, int row, const std::vector<const char*>& cells) {
+    g.setFocus();
+    g.setCurrentIndex(g.model().index(row, 0));
+    QTest::keyClick(&g, Qt::Key_Insert);
+    for (const char* text : cells) {
+      type(text);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QApplication::processEvents();
+    }
+    QTest::keyClick(&g, Qt::Key_Up);  // leaving the row posts it
+  };
+  typeRow(decisions, 0, {"77", "Nova no topo", "77"});
+  typeRow(decisions, decisions.model().rowCount() / 2, {"78", "Nova no meio", "78"});
+  typeRow(expressions, 0, {"1", "77", "NOVA", "2", "VALORIPI", "0"});
+  decisions.setCurrentIndex(decisions.model().index(3, 1));
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
+  emit expressions.titleClicked(4);  // Campo
+  const QStringList shownDecisions = shownRows(decisions), shownExpressions = shownRows(expressions);
+  const QStringList shownTotals = shownRows(grid(editor, "grTotais"));
+  ASSERT_EQ(shownDecisions.at(0), "77|Nova no topo|77");
+  ASSERT_EQ(shownDecisions.filter("78|Nova no meio|78").size(), 1);
+  ASSERT_EQ(shownExpressions.filter("1|77|NOVA|2|VALORIPI|0").size(), 1);
+  click(editor, "Button1");
+  click(editor, "Button2");
+  EXPECT_EQ(shownRows(decisions), shownDecisions);
+  EXPECT_EQ(shownRows(expressions), shownExpressions);
+  EXPECT_EQ(shownRows(grid(editor, "grTotais")), shownTotals);
+  EXPECT_TRUE(boxes.boxes().size() == 1u) << boxes.boxes().back().text;
+
+  auto batchRun = [&] {
+    configurator::TagRunOptions options;
+    options.pasta = folder.path();
+    configurator::ProcessaDocumento(1, 1001, *conn, nullptr, options);
+    return serverRows(*conn,
+                      "select numitem, codcalc, valoricms, valoricmsst from ositenspro where codos = 1 "
+                      "order by numitem");
+  };
+  const Rows values = batchRun();
+  const std::string tables = snapshot();
+  for (int i = 0; i < 3; ++i) {
+    click(editor, "Button2");
+    click(editor, "Button1");
+  }
+  EXPECT_EQ(snapshot(), tables);
+  EXPECT_EQ(batchRun(), values);
+  EXPECT_EQ(snapshot(), tables);
+  editor.hide();
+}
+
+// Closing an editor whose rules changed since they were loaded or stored asks first; No keeps it
+// open. The main window counts the services editors it opened too, since they end with it.
+TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
+  start();
+  auto tryClose = [&](QWidget& window, bool asks, platform::ui::Answer answer = platform::ui::Answer::No) {
+    boxes.clear();
+    if (asks) boxes.queueAnswer(answer);
+    const bool closed = window.close();
+    if (!asks) {
+      EXPECT_TRUE(boxes.boxes().empty());
+      EXPECT_TRUE(closed);
+      return;
+    }
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "H\xE1 altera\xE7\xF5"
+              "es n\xE3o gravadas. Deseja sair sem gravar?");
+    EXPECT_EQ(boxes.boxes()[0].buttons, platform::ui::Buttons::YesNo);
+    EXPECT_EQ(boxes.boxes()[0].owner, &window);
+    EXPECT_EQ(closed, answer == platform::ui::Answer::Yes);
+    EXPECT_EQ(window.isVisible(), !closed);
+  };
+  auto newServicesEditor = [&]() -> QWidget& {
+    click(app->frmKovrel(), "Button5");
+    QWidget& editor = *app->openWindows().back();
+    editor.show();
+    return editor;
+  };
+  auto loadAndEdit = [](QWidget& editor) {
+    click(editor, "Button2");
+    DbGrid& g = grid(editor, "DBGrid3");
+    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+  };
+
+  {
+    SCOPED_TRACE("services: nothing done");
+    tryClose(newServicesEditor(), false);
+  }
+  {
+    SCOPED_TRACE("services: loaded and sorted");
+    QWidget& editor = newServicesEditor();
+    click(editor, "Button2");
+    emit grid(editor, "DBGrid3").titleClicked(1);
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: edited, then stored");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  TfrmKovrel& main = app->frmKovrel();
+  main.show();
+  bool ended = false;
+  QObject::connect(&main, &RuleEditorWindow::closed, [&] { ended = true; });
+  {
+    SCOPED_TRACE("product: an open services editor edited");
+    QWidget& editor = newServicesEditor();
+    loadAndEdit(editor);
+    tryClose(main, true, platform::ui::Answer::No);
+    // Left without storing: its edits no longer count, though the window is not deleted yet.
+    tryClose(editor, true, platform::ui::Answer::Yes);
+    tryClose(main, false);
+    EXPECT_TRUE(ended);
+  }
+  {
+    SCOPED_TRACE("product: its own edit");
+    main.show();
+    ended = false;
+    loadAndEdit(main);
+    tryClose(main, true, platform::ui::Answer::No);
+    EXPECT_FALSE(ended);
+    tryClose(main, true, platform::ui::Answer::Yes);
+    EXPECT_TRUE(ended);
+  }
+}
+
 TEST_F(Forms, TwoServicesEditorsHoldIndependentRuleSets) {
   start();
   click(app->frmKovrel(), "Button5");
@@ -426,8 +628,9 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
   EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
   click(editor, "Button1");
+  // Stored from the last row up, so that a load shows them as the grid does.
   EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
-            (Rows{{"Terceira", "2 = 2"}, {"Segunda", ""}}));
+            (Rows{{"Segunda", ""}, {"Terceira", "2 = 2"}}));
   editor.hide();
 }
 
@@ -455,28 +658,29 @@ TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
               EXPECT_EQ(cell(items, 0, "CODCALC"), "10");
               EXPECT_EQ(cell(master, 0, "VALORPRODUTOS"), "7275,9655");
 
-              // A click on an item shows the decision of its code.
+              // A click on an item names the decision that held for it. Two decisions have code
+              // 10: NB-1001 (CFOP 5102) is the internal sale's, not the interstate one's.
+              auto& label = child<QLabel>(sim, "lbDecisao");
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), q("Venda interna - CFOP 5102 - mesma UF"));
+              EXPECT_EQ(label.toolTip(), label.text());
+              // What the item carries in CODCALC plays no part.
+              auto& itemsData = app->frmKovrel().core().cdsItens();
+              itemsData.setRecNo(1);
+              itemsData.edit();
+              itemsData.fieldByName("CODCALC").setInteger(20);
+              itemsData.post();
               items.setCurrentIndex(items.model().index(1, 0));
               emit items.cellClicked(1, 0);
-              auto& decisions = app->frmKovrel().core().regras().cdsDecisoes();
-              std::string expected;
-              for (decisions.first(); !decisions.eof(); decisions.next())
-                if (decisions.fieldByName("CodCalc").asString() == cell(items, 1, "CODCALC").toStdString()) {
-                  expected = decisions.fieldByName("Descricao").asString();
-                  break;
-                }
-              EXPECT_FALSE(expected.empty());
-              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
-
-              // An item whose code no decision has leaves the label as it was.
-              auto& itemsData = app->frmKovrel().core().cdsItens();
-              itemsData.setRecNo(3);
-              itemsData.edit();
-              itemsData.fieldByName("CODCALC").setInteger(987654);
-              itemsData.post();
-              items.setCurrentIndex(items.model().index(2, 0));
-              emit items.cellClicked(2, 0);
-              EXPECT_EQ(child<QLabel>(sim, "lbDecisao").text(), platform::ui::fromWindows1252(expected));
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), q("Venda interna - CFOP 5102 - mesma UF"));
+              // The order opened again is not calculated yet: no decision held for its items.
+              click(sim, "brAbrirOS");
+              items.setCurrentIndex(items.model().index(0, 0));
+              emit items.cellClicked(0, 0);
+              EXPECT_EQ(label.text(), QString());
 
               master.setColumnWidth(0, 77);
               click(sim, "btSalvarTabelas");
@@ -491,15 +695,49 @@ TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
   EXPECT_EQ(grid(again, "grMestre").columns().at(0).width, 77);
 }
 
-TEST_F(Forms, SavingLayoutsWithoutTheirFolderFailsAtTheFirst) {
+// A library call that faults while the editors run: its error box says to restart the program before
+// storing rules, and so does the box of every later call of that library.
+TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
+  interpreter::AllowedLibraries().Clear();
+  interpreter::AllowedLibraries().Allow("testlib", TEST_LIBRARY);
+  interpreter::ffi::InstallLibraryCaller();
+  db.run(
+      "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'biblioteca', 2, "
+      "'VALORICMS', 'Chama; end; function Chama: integer; external ''testlib'' name ''access_violation''; "
+      "function Resto: Currency; begin result := 0; ')");
+  start();
+  click(app->frmKovrel(), "Button2");
+  withModal([&] { click(app->frmKovrel(), "Button6"); },
+            [&](QWidget& sim) {
+              child<QLineEdit>(sim, "Edit1").setText("1001");
+              click(sim, "brAbrirOS");
+              boxes.clear();
+              click(sim, "btCalcula");
+              click(sim, "btCalcula");
+            });
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[0].text,
+            "Access violation in call to function 'access_violation'\r\n" + std::string(kAvisoReinicio));
+  EXPECT_EQ(
+      boxes.boxes()[1].text,
+      "Call to function 'access_violation' refused: library 'testlib' faulted earlier in this process\r\n" +
+          std::string(kAvisoReinicio));
+  interpreter::AllowedLibraries().Clear();
+}
+
+// A fresh installation has no Dados/Cols: "Salvar Tabelas" makes it, saves and says so.
+TEST_F(Forms, SalvarTabelasOnAFreshFolderMakesTheFolderAndSaysSo) {
   start();
   TfrmSimuCalcServ simulator(*app);
   click(simulator, "btSalvarTabelas");
+  EXPECT_EQ(filesIn(folder.path() + "Dados/Cols"),
+            (std::vector<std::string>{"GridColsKovrelExpresserv", "GridColsKovrelItensserv",
+                                      "GridColsKovrelMestreserv"}));
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_NE(boxes.boxes()[0].text.find("Cannot create file \"" + folder.path() +
-                                       "Dados/Cols/GridColsKovrelItensserv\""),
-            std::string::npos)
-      << boxes.boxes()[0].text;
+  EXPECT_EQ(boxes.boxes()[0].text, "As colunas das tabelas foram salvas.");
+  EXPECT_EQ(boxes.boxes()[0].caption, "Salvar Tabelas");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
+  EXPECT_EQ(boxes.boxes()[0].owner, &simulator);
 }
 
 TEST_F(Forms, ServicesSimulatorsWorkOnTheHiddenEditorWithTheStoredRules) {
@@ -676,7 +914,9 @@ TEST_F(Forms, LayoutsSavedBeforeAnOrderIsOpenedLeaveTheNextSimulatorsTheirColumn
   items.setCurrentIndex(items.model().index(0, 0));
   emit items.cellClicked(0, 0);
   EXPECT_FALSE(child<QLabel>(product, "lbDecisao").text().isEmpty());
-  EXPECT_TRUE(boxes.boxes().empty());
+  // Only the boxes that said the layouts were saved.
+  for (const platform::ui::MessageBox& box : boxes.boxes())
+    EXPECT_EQ(box.text, "As colunas das tabelas foram salvas.");
 }
 
 // A decision's description as long as its column allows (250 characters) leaves the simulator its
@@ -734,4 +974,68 @@ TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
   // The window stays usable: a services editor still opens.
   click(editor, "Button5");
   EXPECT_EQ(editors.openWindows().size(), 1u);
+}
+
+// An expression typed into the editor's grid (its row not even left) is what the next "Simula
+// Calculo" runs, without "Grava"; the simulator shows it, read-only.
+TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "1 = 1"}};
+  rules.expressoes = {{10, 2, "VALORICMS", "1"}};
+  storeRules(db, rules);
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  child<QTabWidget>(editor, "PageControl1").setCurrentIndex(4);  // Expressões
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  expressions.setFocus();
+  expressions.setCurrentIndex(expressions.model().index(0, 0));
+  QTest::keyClick(&expressions, Qt::Key_Down);  // a new row after the last
+  // Ordem, CodCalc, Nome, Os_item, Campo, Formula; letters in a number column are not taken.
+  for (const char* text : {"2", "1x0", "Total", "2", "VALORTOTAL", "I.VALORICMS + 5"}) typeThenTab(text);
+  EXPECT_EQ(cell(expressions, 1, "CodCalc"), "10");
+  EXPECT_EQ(cell(expressions, 1, "Formula"), "I.VALORICMS + 5");
+  withModal([&] { click(editor, "Button6"); },
+            [&](QWidget& sim) {
+              child<QLineEdit>(sim, "Edit1").setText("1002");
+              click(sim, "brAbrirOS");
+              click(sim, "btCalcula");
+              DbGrid& items = grid(sim, "grItens");
+              EXPECT_EQ(cell(items, 0, "VALORTOTAL"), "6");
+              EXPECT_EQ(cell(items, 1, "VALORTOTAL"), "6");
+              DbGrid& ran = grid(sim, "grExpressoes");
+              ASSERT_EQ(ran.model().rowCount(), 2);
+              EXPECT_EQ(cell(ran, 1, "Formula"), "I.VALORICMS + 5");
+              EXPECT_FALSE(ran.model().flags(ran.model().index(1, 5)) & Qt::ItemIsEditable);
+            });
+  for (const platform::ui::MessageBox& box : boxes.boxes()) ADD_FAILURE() << box.text;
+  editor.hide();
+}
+
+// Typing into an empty grid starts the row in its first column, whichever column was current
+// before; Tab goes on from there.
+TEST_F(Forms, TypingIntoAnEmptyGridStartsInItsFirstColumn) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  click(editor, "Button2");
+  child<QTabWidget>(editor, "PageControl1").setCurrentIndex(3);  // Totalizadores
+  DbGrid& totals = grid(editor, "grTotais");
+  ASSERT_GT(totals.model().rowCount(), 0);
+  totals.setFocus();
+  totals.setCurrentIndex(totals.model().index(0, 6));  // CampoItem4, far right
+  editor.core().regras().cdsTotais().emptyDataSet();
+  ASSERT_EQ(totals.model().rowCount(), 0);
+  for (const char* text : {"7", "Soma"}) typeThenTab(text);
+  ASSERT_EQ(totals.model().rowCount(), 1);
+  EXPECT_EQ(cell(totals, 0, "CodCalc"), "7");
+  EXPECT_EQ(cell(totals, 0, "Nome"), "Soma");
+  EXPECT_EQ(cell(totals, 0, "CampoItem4"), "");
+  EXPECT_TRUE(boxes.boxes().empty());
+  editor.hide();
 }

@@ -178,16 +178,19 @@ TEST_F(ViewerWindow, AnErrorWhileShowingIsBoxedAndTheWindowKeepsWhatWasDone) {
   EXPECT_EQ(grid(*w, "DBGrid2").model().rowCount(), 0);
 }
 
-// "Salvar Tabelas" keeps widths, order and sorts; the next viewer shows them, with the rows sorted.
+// "Salvar Tabelas" on a fresh folder makes Dados/Cols, keeps widths, order and sorts, and says so;
+// the next viewer shows them, with the rows sorted.
 TEST_F(ViewerWindow, LayoutsSavedThroughTheButtonComeBackSorted) {
-  std::filesystem::create_directories(folder.path() + "Dados/Cols");
+  ASSERT_FALSE(std::filesystem::exists(folder.path() + "Dados"));
   {
     auto w = show(1011, "8");
     DbGrid& semCodCalc = grid(*w, "DBGrid2");
     semCodCalc.horizontalHeader()->resizeSection(1, 333);
     support::OrdenaColuna(semCodCalc.columns(), 0);  // the code ascending: a red title
     w->findChild<QPushButton*>("Button1")->click();
-    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "As colunas das tabelas foram salvas.");
+    EXPECT_EQ(boxes.boxes()[0].owner, w.get());
   }
   auto w = show(1011, "8");
   DbGrid& semCodCalc = grid(*w, "DBGrid2");
@@ -196,12 +199,13 @@ TEST_F(ViewerWindow, LayoutsSavedThroughTheButtonComeBackSorted) {
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "Dados/Cols/GridColsRegraComCODCALC"));
 }
 
-// Without the layout folder the button shows the error of the first file and writes none.
-TEST_F(ViewerWindow, SavingWithoutTheFolderShowsTheError) {
+// Where the layout folder cannot be made (a file named Dados), the button shows the error of the
+// first file and no other box.
+TEST_F(ViewerWindow, SavingWhereTheFolderCannotBeMadeShowsTheError) {
+  writeFile(folder.path() + "Dados", "");
   auto w = show(1011, "8");
   w->findChild<QPushButton*>("Button1")->click();
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_NE(boxes.boxes()[0].text.find("GridColsRegraComCODCALC"), std::string::npos)
       << boxes.boxes()[0].text;
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "Dados/Cols"));
 }

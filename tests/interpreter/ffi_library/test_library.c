@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <fenv.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +18,11 @@ static void ran(const char* name) {
 int echo_integer(int x) {
   ran("echo_integer");
   return x;
+}
+
+int dobro(int x) {
+  ran("dobro");
+  return 2 * x;
 }
 
 int add3(int a, int b, int c) {
@@ -123,3 +130,91 @@ int recurse(int depth) {
   below = recurse(depth - 1);
   return below + frame[0];
 }
+
+/* Ways a library can end the process or leave it worse than it found it. */
+
+int end_process(int status) {
+  ran("end_process");
+  exit(status);
+}
+
+int abort_process(void) {
+  ran("abort_process");
+  abort();
+}
+
+/* Closes every descriptor above the standard three, as a library that thinks they are all its own. */
+int close_descriptors(void) {
+  int fd;
+  ran("close_descriptors");
+  for (fd = 3; fd < 65536; ++fd) close(fd);
+  return 0;
+}
+
+/* A function that faults while it holds the library's lock, and a destructor that needs that lock:
+   run after the fault, the destructor waits for ever. */
+static pthread_mutex_t state_lock = PTHREAD_MUTEX_INITIALIZER;
+
+int fault_holding_lock(void) {
+  ran("fault_holding_lock");
+  pthread_mutex_lock(&state_lock);
+  return *nowhere;
+}
+
+__attribute__((destructor)) static void release_state(void) {
+  pthread_mutex_lock(&state_lock);
+  pthread_mutex_unlock(&state_lock);
+}
+
+/* A constructor that faults on loading when KESTRUM_FFI_FAULT_ON_LOAD is set. */
+__attribute__((constructor)) static void load(void) {
+  if (getenv("KESTRUM_FFI_FAULT_ON_LOAD") != NULL) *nowhere = 1;
+}
+
+/* Leaves the rounding mode of the floating-point unit upward, and the same before a fault. */
+int round_upward(void) {
+  ran("round_upward");
+  fesetround(FE_UPWARD);
+  return 0;
+}
+
+int round_upward_and_fault(void) {
+  ran("round_upward_and_fault");
+  fesetround(FE_UPWARD);
+  return *nowhere;
+}
+
+/* Functions chosen when they are looked up: one of the library's own, one in the C library. */
+static int triple(int x) {
+  ran("own_ifunc");
+  return 3 * x;
+}
+
+static int (*resolve_own_ifunc(void))(int) {
+  return triple;
+}
+
+int own_ifunc(int x) __attribute__((ifunc("resolve_own_ifunc")));
+
+static int (*resolve_libc_ifunc(void))(const char*) {
+  return system;
+}
+
+int libc_ifunc(const char* command) __attribute__((ifunc("resolve_libc_ifunc")));
+
+/* A resolver that faults: it runs when the function is looked up. */
+static int (*resolve_by_fault(void))(void) {
+  return (int (*)(void))(long)*nowhere;
+}
+
+int resolved_by_fault(void) __attribute__((ifunc("resolve_by_fault")));
+
+#if defined(__x86_64__)
+/* An entry written in assembly, without a symbol type: three times its argument. */
+__asm__(
+    ".text\n"
+    ".globl notype_entry\n"
+    "notype_entry:\n"
+    "\tleal (%rdi,%rdi,2), %eax\n"
+    "\tret\n");
+#endif

@@ -31,7 +31,8 @@ GridColumn column(const std::string& field) {
   return c;
 }
 
-// A window with a grid over Nome (string) and Code (integer), and the memo of the current row's Texto.
+// A window with a grid over Nome (string), Code (integer) and Dia (date), and the memo of the current
+// row's Texto.
 // Rows in the order of the rows: C, A, B; the index "byNome" shows them A, B, C.
 class GridRows : public ::testing::Test {
  protected:
@@ -39,10 +40,11 @@ class GridRows : public ::testing::Test {
     ds.addField({"Code", FieldKind::Integer});
     ds.addField({"Nome", FieldKind::String, 30});
     ds.addField({"Texto", FieldKind::Memo});
+    ds.addField({"Dia", FieldKind::Date});
     ds.addIndexDef({"byNome", "Nome", false});
     ds.createDataSet();
     auto* layout = new QHBoxLayout(&window);
-    grid = new DbGrid({column("Nome"), column("Code")});
+    grid = new DbGrid({column("Nome"), column("Code"), column("Dia")});
     memo = new DbMemo;
     layout->addWidget(grid);
     layout->addWidget(memo);
@@ -77,13 +79,15 @@ class GridRows : public ::testing::Test {
     return focus != nullptr && (focus == grid || grid->isAncestorOf(focus)) ? focus : grid;
   }
 
-  // A step of a person at the grid: a key ("Ins", "Down", "Up", "Esc", "Enter", "^Del"), a click on
+  // A step of a person at the grid: a key ("Ins", "Down", "Up", "Esc", "Enter", "^Del", "Tab",
+  // "BackTab"), a click on
   // a row ("click2") in the current column, or a text typed.
   void step(const std::string& what) {
     static const std::vector<std::pair<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>>> keys = {
         {"Ins", {Qt::Key_Insert, Qt::NoModifier}},   {"Down", {Qt::Key_Down, Qt::NoModifier}},
         {"Up", {Qt::Key_Up, Qt::NoModifier}},        {"Esc", {Qt::Key_Escape, Qt::NoModifier}},
-        {"Enter", {Qt::Key_Return, Qt::NoModifier}}, {"^Del", {Qt::Key_Delete, Qt::ControlModifier}}};
+        {"Enter", {Qt::Key_Return, Qt::NoModifier}}, {"^Del", {Qt::Key_Delete, Qt::ControlModifier}},
+        {"Tab", {Qt::Key_Tab, Qt::NoModifier}},      {"BackTab", {Qt::Key_Backtab, Qt::ShiftModifier}}};
     for (const auto& [name, key] : keys) {
       if (what == name) {
         QTest::keyClick(keyTarget(), key.first, key.second);
@@ -143,7 +147,7 @@ struct KeyCase {
   const char* name;
   Start start;
   int startRow;
-  int startColumn;  // kNome or kCode
+  int startColumn;  // kNome, kCode or kDia
   const char* steps;
   const char* answers;
   // After the steps:
@@ -159,6 +163,7 @@ constexpr auto F = Start::Filled;
 constexpr auto I = Start::Indexed;
 constexpr int kNome = 0;
 constexpr int kCode = 1;
+constexpr int kDia = 2;
 
 const std::vector<KeyCase> kKeyCases = {
     // Insert: a new row before the current one, in the order shown, indicator on it.
@@ -197,15 +202,25 @@ const std::vector<KeyCase> kKeyCases = {
     // Typing puts the row in edit, or starts one in an empty grid; leaving a row posts it.
     {"typing puts the row in edit", I, 2, kNome, "X", "", "A,B,C", 2, State::Edit, 0, "X"},
     {"typing into an empty grid", E, -1, kNome, "N Enter", "", "N", 0, State::Insert, 0},
+    {"typing into an empty grid starts in its first column", E, -1, kCode, "N Enter", "", "N", 0,
+     State::Insert, 0},
     {"typing into an empty grid, then down", E, -1, kNome, "N Down", "", "N,", 1, State::Insert, 0},
     {"typing, then down posts", F, 1, kNome, "X Down", "", "C,X,B", 2, State::Browse, 0},
     {"typing, then a click posts", F, 1, kNome, "X click0", "", "C,X,B", 0, State::Browse, 0},
     {"typing moves the row in the index", I, 0, kNome, "Z Down", "", "B,C,Z", 0, State::Browse, 0},
     {"typing moves the row, then a click", I, 0, kNome, "Z click2", "", "B,C,Z", 1, State::Browse, 0},
-    // A text the integer field cannot take: the error box, the row stays in edit with the text in the cell.
-    {"a refused text in a new row", F, 1, kCode, "Ins abc Down", "", "C,,A,B", 1, State::Insert, 1, "abc"},
-    {"a refused text, then a click", I, 1, kCode, "abc click2", "", "A,B,C", 1, State::Edit, 1, "abc"},
-    {"a refused text, then esc twice", F, 1, kCode, "Ins abc Down Esc Esc", "", "C,A,B", 1, State::Browse, 1},
+    // An integer column takes a sign and digits only, key by key.
+    {"letters are not typed into an integer", I, 1, kCode, "x5y", "", "A,B,C", 1, State::Edit, 0, "5"},
+    {"a sign and digits", I, 1, kCode, "-12 Down", "", "A,B,C", 2, State::Browse, 0},
+    // A text the date field cannot take: the error box, the row stays in edit with the text in the cell.
+    {"a refused text in a new row", F, 1, kDia, "Ins abc Down", "", "C,,A,B", 1, State::Insert, 1, "abc"},
+    {"a refused text, then a click", I, 1, kDia, "abc click2", "", "A,B,C", 1, State::Edit, 1, "abc"},
+    {"a refused text, then esc twice", F, 1, kDia, "Ins abc Down Esc Esc", "", "C,A,B", 1, State::Browse, 1},
+    // Tab goes on to the next cell, never round from the last cell to the first.
+    {"tab to the next row", F, 0, kDia, "Tab", "", "C,A,B", 1, State::Browse, 0},
+    {"tab past the last cell stays", F, 2, kNome, "X Tab Tab Tab", "", "C,A,X", 2, State::Edit, 0, ""},
+    {"tab past the last cell of a row left alone", F, 2, kDia, "Tab", "", "C,A,B", 2, State::Browse, 0},
+    {"backtab before the first cell stays", F, 0, kNome, "X BackTab", "", "X,A,B", 0, State::Edit, 0, "X"},
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -264,11 +279,11 @@ TEST_F(GridRows, TheBoxesAskAndTell) {
   EXPECT_EQ(boxes.boxes()[0].buttons, Buttons::YesNo);
   EXPECT_EQ(boxes.boxes()[0].owner, &window);
 
-  grid->setCurrentIndex(grid->model().index(1, 1));
+  grid->setCurrentIndex(grid->model().index(1, 2));
   step("abc");
   step("Down");
   ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxes.boxes()[1].text, "'abc' is not a valid integer value");
+  EXPECT_EQ(boxes.boxes()[1].text, "'abc' is not a valid date");
 }
 
 // A grid that cannot be edited takes none of the keys.

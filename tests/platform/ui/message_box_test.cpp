@@ -18,6 +18,28 @@ TEST(MessageBox, WithoutApplicationTakesTheDefaultAnswer) {
   EXPECT_NE(err.find("Apagar?"), std::string::npos);
 }
 
+// Without a display a box is one line of stderr, whatever line breaks its text has.
+TEST(MessageBox, OnStderrABoxIsOneLine) {
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Ha algum erro na decisao:\r\rInserida no meio\r\rError in unit 'U' on line 1 : Type mismatch",
+       "Ha algum erro na decisao: Inserida no meio; Error in unit 'U' on line 1 : Type mismatch"},
+      {"Dynamic SQL Error\nSQL error code = -204\nTable unknown\n",
+       "Dynamic SQL Error; SQL error code = -204; Table unknown"},
+      {"\r\nprimeira\r\n\r\nsegunda", "primeira; segunda"},
+      {"uma linha", "uma linha"},
+  };
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    ui::showOnStderr({.caption = "Aviso", .text = c.text});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Aviso] " + c.line + "\n") << c.text;
+  }
+}
+
 TEST(MessageBox, RecorderAnswersFromItsQueueThenWithDefaults) {
   ui::MessageRecorder recorder;
   recorder.queueAnswer(ui::Answer::No);

@@ -1,0 +1,20 @@
+#pragma once
+// The library files whose code faulted in this process. What a faulted library was doing is
+// abandoned where it stood (its locks held, its data half changed), so none of its code may run
+// again: it is never unloaded (that would run its destructors), a later call of any of its functions
+// is refused before anything of it runs, and the process ends without running its code at exit.
+
+#include <string>
+
+namespace interpreter::ffi {
+
+// Notes that the library file at `path` faulted, with the error its call raised (see
+// interpreter::NoteLibraryFault). From the first fault on, an exit of the process ends it at once
+// with the status the exit was given, once the standard streams are flushed: what would run at
+// exit after that (the destructors of the faulted library among it) is left out.
+void MarkFaulted(const std::string& path, const std::string& error);
+
+// Whether the file at `path` faulted: under that name, or under another name of the same file.
+bool HasFaulted(const std::string& path);
+
+}  // namespace interpreter::ffi

@@ -1,0 +1,188 @@
+// kestrum as a process whose rules call a library that ends the process, aborts, closes the
+// program's descriptors or faults while it holds a lock that its destructor needs: the run ends in
+// its usual time with status 1, says why on stderr and in LogErro.txt, and writes nothing. And
+// README's example of a library call, run as printed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/encoding.h"
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
+
+using namespace testlib;
+using platform::text::ToUtf8;
+
+namespace {
+
+// The indented blocks of README's paragraph on library calls, each as its lines without the indent.
+std::vector<std::vector<std::string>> readmeLibraryExample() {
+  std::istringstream readme(readFile(std::string(KESTRUM_FIXTURES) + "/../../README.md"));
+  std::vector<std::vector<std::string>> blocks;
+  bool inParagraph = false, inBlock = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("- Rule texts may call functions of external libraries", 0) == 0)
+      inParagraph = true;
+    else if (inParagraph && line.rfind("- ", 0) == 0)
+      break;
+    const bool blockLine = inParagraph && line.rfind("      ", 0) == 0;
+    if (blockLine && !inBlock) blocks.emplace_back();
+    if (blockLine) blocks.back().push_back(line.substr(6));
+    inBlock = blockLine;
+  }
+  return blocks;
+}
+
+// A wrapper for startKestrum: the child sees `library` at `path`, on a folder of its own mounted
+// over the top folder of that path, in a mount namespace of its own.
+std::vector<std::string> libraryAt(const std::string& path, const std::string& library) {
+  const std::string top = path.substr(0, path.find('/', 1));
+  return {"/usr/bin/unshare",
+          "--user",
+          "--map-root-user",
+          "--mount",
+          "sh",
+          "-c",
+          "mount -t tmpfs tmpfs \"$1\" && mkdir -p \"$(dirname \"$2\")\" && cp \"$3\" \"$2\" && shift 3 && "
+          "exec \"$@\"",
+          "sh",
+          top,
+          path,
+          library};
+}
+
+class LibraryCallProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadDemoRules(db);
+    writeSettings(folder.path(), db.path());
+    std::filesystem::create_directories(folder.path() + "lock");
+  }
+
+  void addSettings(const std::string& lines) {
+    const std::string ini = folder.path() + "tarmelinconf.ini";
+    writeFile(ini, readFile(ini) + lines);
+  }
+
+  // The child's database engine keeps its lock files apart: a child that ends anywhere leaves this
+  // process's engine nothing to wait for. A run takes a second or two; one that has not ended after
+  // a minute never will.
+  ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {}) {
+    std::vector<std::string> apart{"/usr/bin/env", "FIREBIRD_LOCK=" + folder.path() + "lock/"};
+    apart.insert(apart.end(), wrapper.begin(), wrapper.end());
+    auto child = startKestrum(folder.path(), arguments, apart);
+    return outputOf(folder.path(), child->waitFor(std::chrono::minutes(1)).value_or(-1));
+  }
+
+  std::string value(const std::string& sql) {
+    auto connection = db.connect();
+    auto query = connection->openQuery(sql);
+    return query->eof() ? std::string("<none>") : query->field(0).asString();
+  }
+
+  std::string errorLog() { return readFile(folder.path() + "LogErro.txt"); }
+
+  testlib::TestDatabase db;
+  TempFolder folder;
+};
+
+}  // namespace
+
+// In the services pass: the product pass has run its update statements by then, which are undone
+// with the rest.
+TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWritesNothing) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  const std::string exited =
+      "Sa\xED"
+      "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
+      "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
+  const std::string formulaFailed = " Erro usando os c\xE1lculos: \r\nbiblioteca\r\n";
+  const auto calling = [](const std::string& function) {
+    return "Chama; end; function Chama: integer; external 'testlib' name '" + function +
+           "'; function Resto: Currency; begin result := 0; ";
+  };
+  struct Case {
+    std::string formula;
+    std::string line;    // on stderr
+    std::string logged;  // in LogErro.txt
+  };
+  const Case cases[] = {
+      {"Chama(0); end; function Chama(s: integer): integer; external 'testlib' name 'end_process'; "
+       "function Resto: Currency; begin result := 0; ",
+       exited, exited},
+      {calling("abort_process"), "Abort in call to function 'abort_process'", formulaFailed},
+      {calling("fault_holding_lock"), "Access violation in call to function 'fault_holding_lock'",
+       formulaFailed},
+      // The run's next statement fails; the database engine's own ending fails again, in vain.
+      {calling("close_descriptors"), "O servidor recusou uma instru\xE7\xE3o de atualiza\xE7\xE3o",
+       " Erro executando a instru\xE7\xE3o: \r\nupdate "},
+      // The fault's error taken by the rule's own exception handler.
+      {"Tenta; end; function Chama: integer; external 'testlib' name 'access_violation'; function Tenta: "
+       "integer; begin try Chama except end; result := 0; end; function Resto: Currency; begin result := 0; ",
+       "Access violation in call to function 'access_violation'",
+       "Uma chamada de biblioteca externa falhou durante a execu\xE7\xE3o: nenhuma altera\xE7\xE3o desta "
+       "execu\xE7\xE3o foi gravada\r\nAccess violation in call to function 'access_violation'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    db.run("DELETE FROM EXPRESOESSERV WHERE NOME = 'biblioteca'");
+    db.run(
+        "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, "
+        "'biblioteca', 2, 'VALORISS', " +
+        quoted(c.formula) + ")");
+    const ProcessResult r = run({"<OS>1001</OS>"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(occurrences(r.err, ToUtf8(c.line)), 1) << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    EXPECT_NE(errorLog().find(c.logged), std::string::npos) << errorLog();
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
+              "0");
+    EXPECT_EQ(value("select count(*) from ositenspro where codcalc is not null and codcalc <> 12"), "0");
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+  }
+}
+
+// README's example as printed: its settings lines, with the library's file where they say it is,
+// and its formula as an item expression. With a point in the library's name the same formula
+// fails, as README says.
+TEST_F(LibraryCallProcess, TheReadmeExampleWorksAsPrinted) {
+  const auto blocks = readmeLibraryExample();
+  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks[0].size(), 2u);
+  ASSERT_EQ(blocks[1].size(), 1u);
+  const std::string& library = blocks[0][1];
+  const std::string path = library.substr(library.find('=') + 1);
+  ASSERT_EQ(path.front(), '/') << library;
+  const std::string& formula = blocks[1][0];
+
+  Rules rules;
+  rules.expressoes = {{0, 2, "VALORICMS", formula}};
+  rules.upItem =
+      "update ositenspro set valoricms = :VALORICMS where codos = :CDOS and numitem = :NUMITEM "
+      "/*<LISTA>*/\r\n:VALORICMS\r\n/*</LISTA>*/";
+  storeRules(db, rules);
+  const std::string settings = readFile(folder.path() + "tarmelinconf.ini");
+  addSettings(blocks[0][0] + "\r\n" + library + "\r\n");
+  ProcessResult r = run({"<OS>1002</OS>"}, libraryAt(path, TEST_LIBRARY));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Twice the quantities 1 and 4.
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 1"), "2");
+  EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 2"), "8");
+
+  const std::string name = library.substr(0, library.find('='));
+  writeFile(folder.path() + "tarmelinconf.ini",
+            settings + blocks[0][0] + "\r\n" + name + ".dll=" + path + "\r\n");
+  std::string dotted = formula;
+  dotted.replace(dotted.find("'" + name + "'"), name.size() + 2, "'" + name + ".dll'");
+  rules.expressoes = {{0, 2, "VALORICMS", dotted}};
+  storeRules(db, rules);
+  r = run({"<OS>1002</OS>"}, libraryAt(path, TEST_LIBRARY));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("'name' or 'index' expected"), std::string::npos) << r.err;
+}

@@ -1,0 +1,73 @@
+// A tag that does nothing (no such document, no closing text, no number) is no success: kestrum
+// tells the host with status 5, one line on stderr and a LogErro.txt entry that name the tag and
+// why. A second tag of one kind, which is not carried out, is told on stderr as well.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/rule_fixture.h"
+#include "tests/testlib/temp_folder.h"
+
+using namespace testlib;
+
+TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
+  struct Case {
+    std::string first;
+    int status;
+    std::string line;     // on stderr, in the terminal's encoding (UTF-8 here)
+    std::string logged;   // in LogErro.txt (Windows-1252); empty: no entry
+    std::size_t runLogs;  // the Parts' own effects stay as they were
+  };
+  const std::string nada = "kestrum: nada feito para a etiqueta ";
+  const std::vector<Case> cases = {
+      {"<OS>999999</OS>", 5, nada + "<OS>999999</OS>: a OS 999999 n\xC3\xA3o existe\n",
+       "nada feito para a etiqueta <OS>999999</OS>: a OS 999999 n\xE3o existe", 0},
+      {"<EXP>99999</EXP>", 5, nada + "<EXP>99999</EXP>: a expedi\xC3\xA7\xC3\xA3o 99999 n\xC3\xA3o existe\n",
+       "nada feito para a etiqueta <EXP>99999</EXP>: a expedi\xE7\xE3o 99999 n\xE3o existe", 1},
+      {"<OS>1001", 5, nada + "<OS>: falta o texto de fechamento </OS>\n",
+       "nada feito para a etiqueta <OS>: falta o texto de fechamento </OS>", 0},
+      {"</OS>1001<OS>", 5, nada + "<OS>: falta o texto de fechamento </OS>\n",
+       "nada feito para a etiqueta <OS>: falta o texto de fechamento </OS>", 0},
+      {"<OS></OS>", 5, nada + "<OS></OS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <OS> e </OS>\n",
+       "nada feito para a etiqueta <OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0},
+      {"<OS>   </OS>", 5, nada + "<OS></OS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <OS> e </OS>\n",
+       "nada feito para a etiqueta <OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0},
+      {"<VOS></VOS>", 5, nada + "<VOS></VOS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <VOS> e </VOS>\n",
+       "nada feito para a etiqueta <VOS></VOS>: n\xE3o h\xE1 n\xFAmero entre <VOS> e </VOS>", 0},
+      // The expedition's values are written all the same; the status tells of the order.
+      {"<OS>999999</OS><EXP>7</EXP>", 5, nada + "<OS>999999</OS>: a OS 999999 n\xC3\xA3o existe\n",
+       "nada feito para a etiqueta <OS>999999</OS>: a OS 999999 n\xE3o existe", 1},
+      {"<OS>1001</OS><OS>1002</OS>", 0,
+       "kestrum: mais de uma etiqueta <OS> no primeiro argumento: s\xC3\xB3 a primeira foi considerada\n", "",
+       2},
+  };
+  testlib::TestDatabase db;
+  loadDemoRules(db);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    TempFolder folder;
+    writeSettings(folder.path(), db.path());
+    auto child = startKestrum(folder.path(), {c.first}, ownLockFolderWrapper(folder.path()));
+    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(5)).value_or(-1));
+    EXPECT_EQ(r.exitCode, c.status) << r.err;
+    EXPECT_EQ(r.err, c.line);
+    const std::string logErro = readFile(folder.path() + "LogErro.txt");
+    if (c.logged.empty()) {
+      EXPECT_EQ(logErro, "");
+    } else {
+      EXPECT_EQ(occurrences(logErro, c.logged), 1) << logErro;
+      EXPECT_EQ(occurrences(logErro, "Form/Objeto: dmRegraNF"), 1) << logErro;
+    }
+    EXPECT_EQ(filesIn(folder.path() + "regrasNF/LogNF").size(), c.runLogs);
+  }
+  // The one order that exists was calculated; the second tag of its kind was not.
+  auto connection = db.connect();
+  auto query = connection->openQuery(
+      "select (select valorprodutos from os where os = 1001), (select valorprodutos from os where os = 1002) "
+      "from rdb$database");
+  EXPECT_EQ(query->field(0).asString(), "7275,9655");
+  EXPECT_TRUE(query->field(1).isNull());
+}
