@@ -50,20 +50,6 @@ std::string trimmed(std::string_view text) {
   return std::string(platform::text::Trim(text, platform::text::Blank::kSpace));
 }
 
-bool isNumericKind(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::Smallint:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Currency:
-    case FieldKind::Fixed:
-    case FieldKind::Float:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 ClientDataSet::ClientDataSet(std::string name) : name_(std::move(name)) {}
@@ -533,7 +519,7 @@ void ClientDataSet::setFilter(std::string text) {
                                    {.spaces = platform::text::Spaces::kAround, .hexadecimal = false},
                                    &number) != platform::text::ParseResult::kOk)
       throw DataSetError(name_ + ": Invalid filter: " + text);
-    if (!isNumericKind(f->kind())) throw DataSetError(name_ + ": Type mismatch in expression: " + text);
+    if (!isNumeric(f->kind())) throw DataSetError(name_ + ": Type mismatch in expression: " + text);
     parsed = std::make_unique<Filter>();
     parsed->field = f->index();
     parsed->number = number;

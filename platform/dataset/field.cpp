@@ -94,6 +94,20 @@ const char* kindName(FieldKind kind) {
   return "Unknown";
 }
 
+bool isNumeric(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Smallint:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Currency:
+    case FieldKind::Fixed:
+    case FieldKind::Float:
+      return true;
+    default:
+      return false;
+  }
+}
+
 const FieldDef& Field::def() const {
   return owner_->fieldDefs()[static_cast<std::size_t>(index_)];
 }

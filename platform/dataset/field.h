@@ -27,6 +27,8 @@ enum class FieldKind {
 
 // The platform's name of a kind, as error messages show it ("Integer", "String", "Memo", ...).
 const char* kindName(FieldKind kind);
+// Whether values of the kind are numbers: the integers, Currency, Fixed and Float.
+bool isNumeric(FieldKind kind);
 
 struct FieldDef {
   std::string name;

@@ -48,17 +48,7 @@ FieldValidator::FieldValidator(const dataset::FieldDef& def, QObject* parent)
     : QValidator(parent), def_(def) {}
 
 std::unique_ptr<FieldValidator> FieldValidator::forField(const dataset::FieldDef& def) {
-  switch (def.kind) {
-    case FieldKind::Smallint:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Currency:
-    case FieldKind::Fixed:
-    case FieldKind::Float:
-      return std::make_unique<FieldValidator>(def);
-    default:
-      return nullptr;
-  }
+  return dataset::isNumeric(def.kind) ? std::make_unique<FieldValidator>(def) : nullptr;
 }
 
 QValidator::State FieldValidator::validate(QString& input, int&) const {
