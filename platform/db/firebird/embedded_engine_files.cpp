@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/os/regular_file.h"
+#include "platform/text/blanks.h"
+#include "platform/text/letter_case.h"
 
 namespace platform::db {
 namespace {
@@ -17,22 +19,12 @@ constexpr std::uint64_t kDefaultLockMemSize = 1024 * 1024;
 constexpr std::size_t kSettingsLimit = 1024 * 1024;
 constexpr int kIncludeDepth = 8;
 
-std::string engineRoot() {
-  const char* named = std::getenv("FIREBIRD");
-  return named != nullptr && *named != '\0' ? std::string(named) : std::string(KESTRUM_FIREBIRD_ROOT);
-}
-
 std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
+  return text::Trim(text, text::Blank::kSourceText);
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+  return text::SameIgnoringCase(a, b, text::Letters::kAscii);
 }
 
 // A size as the engine's settings write it: digits with an optional K, M or G.
@@ -88,9 +80,14 @@ std::optional<std::string> firstValue(const std::string& path, std::string_view 
 
 }  // namespace
 
+std::string EngineConfigurationFolder() {
+  const char* named = std::getenv("FIREBIRD");
+  return named != nullptr && *named != '\0' ? std::string(named) : std::string(KESTRUM_FIREBIRD_ROOT);
+}
+
 std::uint64_t EmbeddedEngineFileSizeNeed() {
   std::uint64_t lockMemSize = kDefaultLockMemSize;
-  if (const auto value = firstValue(engineRoot() + "/firebird.conf", "LockMemSize", 0))
+  if (const auto value = firstValue(EngineConfigurationFolder() + "/firebird.conf", "LockMemSize", 0))
     if (const auto size = sizeOf(*value)) lockMemSize = *size;
   return std::max(lockMemSize, kMonitorFileSize);
 }

@@ -9,10 +9,13 @@
 
 namespace platform::db {
 
+// The engine's own configuration folder: the one the environment names (FIREBIRD), else the
+// installed one.
+std::string EngineConfigurationFolder();
+
 // The largest file the engine must be able to write: its lock file (LockMemSize in the engine's
 // settings, 1 MiB unless set) or its monitor file (1 MiB), whichever is larger. The settings are
-// those of the engine's configuration folder (FIREBIRD, else the installed one), includes followed,
-// the first value of a key counting.
+// those of the engine's configuration folder, includes followed, the first value of a key counting.
 std::uint64_t EmbeddedEngineFileSizeNeed();
 
 // Whether `attachName` (a name as firebirdAttachName gives it) opens the file with the embedded

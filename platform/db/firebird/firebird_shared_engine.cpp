@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/db/firebird/embedded_engine_files.h"
 #include "platform/os/regular_file.h"
 
 namespace platform::db {
@@ -15,12 +16,6 @@ namespace platform::db {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The engine's own configuration folder: the one the environment names, or the installed one.
-fs::path engineRoot() {
-  const char* named = std::getenv("FIREBIRD");
-  return named != nullptr && *named != '\0' ? fs::path(named) : fs::path(KESTRUM_FIREBIRD_ROOT);
-}
 
 // A name beside `path` that no other process making the same folder uses at the same moment.
 fs::path privateTwin(const fs::path& path) {
@@ -92,7 +87,7 @@ bool useSharedEmbeddedEngine(const std::string& folder, std::string* why) {
     if (why != nullptr) *why = reason;
     return false;
   };
-  const fs::path root = engineRoot();
+  const fs::path root = EngineConfigurationFolder();
   std::error_code error;
   const fs::path own = fs::absolute(folder, error);
   if (!error) fs::create_directories(own, error);
