@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "interpreter/ffi/faulted_libraries.h"
 #include "platform/text/encoding.h"
 #include "platform/ui/message_box.h"
 
@@ -44,6 +45,8 @@ void watchUnfinishedRun(const support::LoggedComponent& owner) {
   // since: what the handler needs is made before it is registered.
   static const bool registered = [] {
     platform::text::ForTerminal("");
+    // After a library faulted, an exit ends the process before the handlers registered earlier.
+    interpreter::ffi::SetProgramEndAfterFault(&EndUnfinishedRun);
     return std::atexit(&EndUnfinishedRun) == 0;
   }();
   if (registered) unfinished = &owner;

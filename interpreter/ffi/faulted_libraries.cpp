@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -29,11 +30,14 @@ std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
 
 std::mutex faulted_mutex;
 std::vector<FaultedFile> faulted;
+std::atomic<void (*)()> program_end{nullptr};
 
 // Registered at the first fault, after the faulted library was loaded: exit runs it before the
 // handlers registered earlier, the library's own among them, and before the libraries'
-// destructors.
+// destructors. The program's own end of its unfinished work, registered before the fault, would
+// come too late: it comes first here.
 void EndWithoutLibraryCode(int status, void*) {
+  if (void (*end)() = program_end.load()) end();
   std::fflush(nullptr);
   _exit(status);
 }
@@ -47,6 +51,10 @@ void MarkFaulted(const std::string& path, const std::string& error) {
     faulted.push_back({path, IdentityOf(path)});
   }
   NoteLibraryFault(error);
+}
+
+void SetProgramEndAfterFault(void (*end)()) {
+  program_end = end;
 }
 
 bool HasFaulted(const std::string& path) {

@@ -9,10 +9,15 @@
 namespace interpreter::ffi {
 
 // Notes that the library file at `path` faulted, with the error its call raised (see
-// interpreter::NoteLibraryFault). From the first fault on, an exit of the process ends it at once
-// with the status the exit was given, once the standard streams are flushed: what would run at
-// exit after that (the destructors of the faulted library among it) is left out.
+// interpreter::NoteLibraryFault). From the first fault on, an exit of the process runs the
+// program's end (SetProgramEndAfterFault), then ends the process at once with the status the exit
+// was given, once the standard streams are flushed: what would run at exit after that (the
+// destructors of the faulted library among it) is left out.
 void MarkFaulted(const std::string& path, const std::string& error);
+
+// What an exit after a fault runs first: the program's own end of unfinished work (it may end the
+// process itself, and must run no library code). Null, the default: nothing.
+void SetProgramEndAfterFault(void (*end)());
 
 // Whether the file at `path` faulted: under that name, or under another name of the same file.
 bool HasFaulted(const std::string& path);

@@ -96,7 +96,10 @@ class LibraryCallProcess : public ::testing::Test {
 // In the services pass: the product pass has run its update statements by then, which are undone
 // with the rest.
 TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWritesNothing) {
-  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  // The same code in a second file: a library that has not faulted when the first one has.
+  const std::string other = folder.path() + "outra.so";
+  std::filesystem::copy_file(TEST_LIBRARY, other);
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\noutra=" + other + "\r\n");
   const std::string exited =
       "Sa\xED"
       "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
@@ -127,6 +130,11 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
        "Access violation in call to function 'access_violation'",
        "Uma chamada de biblioteca externa falhou durante a execu\xE7\xE3o: nenhuma altera\xE7\xE3o desta "
        "execu\xE7\xE3o foi gravada\r\nAccess violation in call to function 'access_violation'"},
+      // The same, then another library ends the process: that exit, too, is the failed run's.
+      {"Tenta; end; function Chama: integer; external 'testlib' name 'access_violation'; function Sai(s: "
+       "integer): integer; external 'outra' name 'end_process'; function Tenta: integer; begin try Chama "
+       "except end; Sai(0); result := 0; end; function Resto: Currency; begin result := 0; ",
+       exited, exited},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
