@@ -321,6 +321,12 @@ TEST_P(RuleStorage, EditsAreCountedFromTheLastLoadOrStore) {
        },
        true},
       {"loaded", [](RuleSet& r) { r.ObtemRegrasBanco(); }, false},
+      {"the expressions taken for a calculation, one of them opened for editing",
+       [](RuleSet& r) {
+         r.cdsFormItens().edit();
+         r.takeEditedExpressions();
+       },
+       false},
       {"a row deleted", [](RuleSet& r) { r.cdsDecisoes().remove(); }, true},
       {"stored", [](RuleSet& r) { r.GravaRegrasBanco(); }, false},
       {"a row edited",
