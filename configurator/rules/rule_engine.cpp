@@ -169,7 +169,7 @@ int RuleEngine::ObtemCodCalc(ClientDataSet& items, ClientDataSet& master) {
   while (!cdsDecisoes_.eof()) {
     MontaDecisao(items, master);
     if (ExecutaDecisao()) {
-      lastDecision_ = {true, textOf(cdsDecisoes_, "Descricao")};
+      lastDecision_ = {textOf(cdsDecisoes_, "Descricao")};
       lastDecisionRow_ = cdsDecisoes_.currentRowId();
       return static_cast<int>(cdsDecisoes_.fieldByName("CodCalc").asInteger());
     }

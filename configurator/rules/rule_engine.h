@@ -42,10 +42,9 @@ struct FailedDecision {
   std::string boxText;
 };
 
-// The decision that gave a calculation code.
+// The decision that gave a calculation code: its description (empty when none held).
 struct HeldDecision {
-  bool held = false;      // false: none held, and the code is 0
-  std::string descricao;  // of the decision that held
+  std::string descricao;
 };
 
 // How often the interpreter was actually asked, for measurements.
