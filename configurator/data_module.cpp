@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "configurator/forms/rule_viewer_window.h"
+#include "configurator/host_line.h"
 #include "configurator/library_settings.h"
 #include "configurator/rules/rule_viewer.h"
 #include "configurator/unfinished_run_exit.h"
@@ -63,11 +64,6 @@ int tagNumber(const std::string& typed) {
   } catch (const std::invalid_argument&) {
     throw TagValueError(typed);
   }
-}
-
-// One line for the host on stderr, in the terminal's encoding.
-void sayOnStderr(const std::string& text) {
-  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: " + text + "\n"));
 }
 
 // What the first argument holds of one tag.
@@ -139,7 +135,7 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
   if (!succeeded_ && !writtenTags_.empty()) {
     std::string tags;
     for (const std::string& tag : writtenTags_) tags += (tags.empty() ? "" : ", ") + tag;
-    sayOnStderr("valores gravados e mantidos antes da falha: " + tags);
+    SayToHost("valores gravados e mantidos antes da falha: " + tags);
   }
   if (tagWork) unfinishedRunEnded(!succeeded_);
 }
@@ -177,7 +173,7 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
 void TdmRegraNF::nothingDone(const std::string& tag, const std::string& reason) {
   ++tagsWithoutWork_;
   const std::string text = "nada feito para a etiqueta " + tag + ": " + reason;
-  sayOnStderr(text);
+  SayToHost(text);
   support::GravaLogErro(this, text, false, "");
 }
 
@@ -208,8 +204,8 @@ void TdmRegraNF::DataModuleCreate() {
     const TagText tag = tagText(first_, open, close);
     if (!tag.present) return std::string();
     if (tag.count > 1)
-      sayOnStderr(std::string("mais de uma etiqueta ") + open +
-                  " no primeiro argumento: s\xF3 a primeira foi considerada");
+      SayToHost(std::string("mais de uma etiqueta ") + open +
+                " no primeiro argumento: s\xF3 a primeira foi considerada");
     if (!tag.closed)
       nothingDone(open, std::string("falta o texto de fechamento ") + close);
     else if (support::EstaVazio(tag.value))

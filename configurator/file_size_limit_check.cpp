@@ -1,10 +1,9 @@
 #include "configurator/file_size_limit_check.h"
 
+#include "configurator/host_line.h"
 #include "platform/db/firebird/embedded_engine_files.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/file_size_limit.h"
-#include "platform/os/stderr_writer.h"
-#include "platform/text/encoding.h"
 #include "support/ini_file.h"
 
 namespace configurator {
@@ -21,10 +20,9 @@ bool FileSizeLimitFitsTheEngine(const std::string& pasta) {
   if (!platform::db::IsEmbeddedAttach(name)) return true;
   const std::uint64_t need = platform::db::EmbeddedEngineFileSizeNeed();
   if (*limit >= need) return true;
-  platform::os::WriteToStderr(platform::text::ForTerminal(
-      "kestrum: o limite de tamanho de arquivo (ulimit -f) \xE9 de " + std::to_string(*limit) +
-      " bytes; o banco de dados embutido precisa de pelo menos " + std::to_string(need) +
-      " bytes para os seus arquivos de trava e de monitora\xE7\xE3o\n"));
+  SayToHost("o limite de tamanho de arquivo (ulimit -f) \xE9 de " + std::to_string(*limit) +
+            " bytes; o banco de dados embutido precisa de pelo menos " + std::to_string(need) +
+            " bytes para os seus arquivos de trava e de monitora\xE7\xE3o");
   return false;
 }
 

@@ -23,12 +23,11 @@
 #include "configurator/data_module.h"
 #include "configurator/display_probe.h"
 #include "configurator/file_size_limit_check.h"
+#include "configurator/host_line.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
 #include "platform/os/standard_descriptors.h"
-#include "platform/os/stderr_writer.h"
-#include "platform/text/encoding.h"
 #include "platform/ui/gui_application.h"
 #include "support/event_log.h"
 #include "support/general.h"
@@ -85,11 +84,9 @@ void keepQtDiagnosticsOffStderr(QtMsgType type, const QMessageLogContext& contex
   if (type == QtFatalMsg && qtHandler != nullptr) qtHandler(type, context, message);
 }
 
-// One line on stderr, in the terminal's encoding: what cannot be shown without a screen.
+// What cannot be shown without a screen.
 void sayNoScreenFor(const std::string& what) {
-  const std::string message = platform::text::ForTerminal("kestrum: nenhuma tela dispon\xEDvel para " + what +
-                                                          " (DISPLAY ausente ou inacess\xEDvel)\n");
-  platform::os::WriteToStderr(message);
+  configurator::SayToHost("nenhuma tela dispon\xEDvel para " + what + " (DISPLAY ausente ou inacess\xEDvel)");
 }
 
 // Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
@@ -111,7 +108,7 @@ void useSharedEngine() {
                            " do modo compartilhado do banco de dados n\xE3o p\xF4"
                            "de ser criada (" +
                            why + "): outro processo no mesmo banco de dados falhar\xE1 enquanto este o usa";
-  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: " + text + "\n"));
+  configurator::SayToHost(text);
   support::GravaLogErro(nullptr, text, false, "");
 }
 
