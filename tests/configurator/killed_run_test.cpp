@@ -57,7 +57,9 @@ TEST(KilledRun, NoRunLogClaimsWhatWasNotCommitted) {
     auto connection = db.connect();
     auto query = connection->openQuery("select valortotal from os where os = 1001");
     const bool committed = !query->field(0).isNull();
-    if (c.committed >= 0) EXPECT_EQ(committed, c.committed == 1);
+    if (c.committed >= 0) {
+      EXPECT_EQ(committed, c.committed == 1);
+    }
 
     int finals = 0, unfinished = 0;
     for (const std::string& name : filesIn(folder.path() + "regrasNF/LogNF")) {
@@ -70,6 +72,8 @@ TEST(KilledRun, NoRunLogClaimsWhatWasNotCommitted) {
       EXPECT_TRUE(endsWith(readFile(folder.path() + "regrasNF/LogNF/" + name), "\r\n")) << name;
     }
     EXPECT_EQ(finals + unfinished, 2);
-    if (c.finalLogs >= 0) EXPECT_EQ(finals, c.finalLogs);
+    if (c.finalLogs >= 0) {
+      EXPECT_EQ(finals, c.finalLogs);
+    }
   }
 }

@@ -299,7 +299,9 @@ TEST_F(Forms, TextsOfEveryWindow) {
       QApplication::processEvents();
       const int x = button.mapTo(&window, QPoint(0, 0)).x();
       // Buttons on a tab that is not shown are not laid out.
-      if (button.parentWidget() == lastParent && button.isVisibleTo(&window)) EXPECT_GT(x, lastX) << name;
+      if (button.parentWidget() == lastParent && button.isVisibleTo(&window)) {
+        EXPECT_GT(x, lastX) << name;
+      }
       lastParent = button.parentWidget();
       lastX = x;
     }

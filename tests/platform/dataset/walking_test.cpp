@@ -277,8 +277,9 @@ std::string noticesOf(ClientDataSet& ds, const std::string& script) {
         text = "S";
         break;
     }
-    if (n.kind == Kind::RowsInserted || n.kind == Kind::RowsRemoved || n.kind == Kind::RowsChanged)
+    if (n.kind == Kind::RowsInserted || n.kind == Kind::RowsRemoved || n.kind == Kind::RowsChanged) {
       EXPECT_EQ(n.first, n.last) << "single rows here";
+    }
     heard += (heard.empty() ? "" : " ") + text;
   });
   run(ds, script);

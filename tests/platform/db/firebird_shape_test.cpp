@@ -136,7 +136,9 @@ TEST_F(FirebirdShapeTest, BoundValuesLeaveWhatTheirLiteralsLeave) {
     EXPECT_EQ(shaped, c.path);
     // A declined text runs as it is.
     if (shaped == Path::Declined) runLiteral(set + " where id = 2");
-    if (c.path != Path::Declined) EXPECT_EQ(literalRan, c.path == Path::Bound);
+    if (c.path != Path::Declined) {
+      EXPECT_EQ(literalRan, c.path == Path::Bound);
+    }
     EXPECT_TRUE(rowsAlike(c.column)) << value(c.column, 1) << " / " << value(c.column, 2);
     // Put the rows back alike for the next case.
     conn->execute(std::string("update shapes set ") + c.column + " = null");
