@@ -61,7 +61,6 @@ class LibraryCallProcess : public ::testing::Test {
   void SetUp() override {
     loadDemoRules(db);
     writeSettings(folder.path(), db.path());
-    std::filesystem::create_directories(folder.path() + "lock");
   }
 
   void addSettings(const std::string& lines) {
@@ -73,7 +72,7 @@ class LibraryCallProcess : public ::testing::Test {
   // process's engine nothing to wait for. A run takes a second or two; one that has not ended after
   // a minute never will.
   ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {}) {
-    std::vector<std::string> apart{"/usr/bin/env", "FIREBIRD_LOCK=" + folder.path() + "lock/"};
+    std::vector<std::string> apart = ownLockFolderWrapper(folder.path());
     apart.insert(apart.end(), wrapper.begin(), wrapper.end());
     auto child = startKestrum(folder.path(), arguments, apart);
     return outputOf(folder.path(), child->waitFor(std::chrono::minutes(1)).value_or(-1));
