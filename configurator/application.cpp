@@ -19,8 +19,13 @@ EditorApplication::EditorApplication(platform::db::Connection& dbxDB, platform::
   frmKovrel_ = std::make_unique<forms::TfrmKovrel>(*this);
   frmKovrelServ_ = std::make_unique<forms::TfrmKovrelServ>(*this);
   frmKovrelServ_->hide();
-  // Closing the main window ends the program, also while other windows are open.
-  QObject::connect(frmKovrel_.get(), &forms::RuleEditorWindow::closed, [] { QCoreApplication::quit(); });
+  // Closing the main window ends the program, also while other windows are open. Its question
+  // covered their edits; quit() would close them first, asking again, and a No there would leave
+  // the program running without its main window. Only the loop of run() is left: outside it (a
+  // window driven without it) an exit would end every later modal loop at once.
+  QObject::connect(frmKovrel_.get(), &forms::RuleEditorWindow::closed, [this] {
+    if (running_) QCoreApplication::exit(0);
+  });
 }
 
 EditorApplication::~EditorApplication() {
@@ -47,7 +52,10 @@ std::vector<QWidget*> EditorApplication::openWindows() const {
 int EditorApplication::run() {
   QApplication::setQuitOnLastWindowClosed(false);
   frmKovrel_->show();
-  return QApplication::exec();
+  running_ = true;
+  const int status = QApplication::exec();
+  running_ = false;
+  return status;
 }
 
 }  // namespace configurator

@@ -50,6 +50,7 @@ class EditorApplication : public forms::EditorHost {
   std::unique_ptr<forms::TfrmKovrel> frmKovrel_;
   std::unique_ptr<forms::TfrmKovrelServ> frmKovrelServ_;
   std::vector<QPointer<QWidget>> adopted_;
+  bool running_ = false;  // run() is in its message loop
 };
 
 }  // namespace configurator

@@ -883,6 +883,36 @@ TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   app.reset();  // the open services editor and simulator go with it
 }
 
+// The main window's question covers the services editors it opened: once it is answered Yes the
+// program ends, without a second question from an edited services editor (whose No would leave
+// the program running with that editor alone, and then with no window at all).
+TEST_F(Forms, LeavingWithoutStoringAsksOnceAndEndsTheProgram) {
+  start();
+  QTimer::singleShot(0, [&] {
+    click(app->frmKovrel(), "Button5");
+    QWidget& services = *app->openWindows().at(0);
+    services.show();
+    click(services, "Button2");
+    DbGrid& g = grid(services, "DBGrid3");
+    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+    boxes.clear();
+    boxes.queueAnswer(platform::ui::Answer::Yes);
+    app->frmKovrel().close();
+  });
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  bool timedOut = false;
+  QObject::connect(&failsafe, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::exit(2);
+  });
+  failsafe.start(20000);
+  EXPECT_EQ(app->run(), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(boxes.boxes().size(), 1u);
+  app.reset();
+}
+
 // "Salvar Tabelas" at once, before an order is opened, saves grids bound to nothing: an empty column
 // list. The next simulators still show the order with one column per field, and an item's decision.
 TEST_F(Forms, LayoutsSavedBeforeAnOrderIsOpenedLeaveTheNextSimulatorsTheirColumns) {
