@@ -51,6 +51,21 @@ std::int64_t roundToInteger(double value) {
   return out;
 }
 
+// The values a Smallint (16 bits) and an Integer (32 bits) field hold.
+struct IntegerRange {
+  std::int64_t low;
+  std::int64_t high;
+};
+IntegerRange integerRange(FieldKind kind) {
+  if (kind == FieldKind::Smallint) return {-32768, 32767};
+  return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+}
+
+// The decimals a Currency or Fixed field keeps.
+int scaleOf(const FieldDef& def) {
+  return def.kind == FieldKind::Currency ? 4 : def.scale;
+}
+
 text::DatePart datePartOf(FieldKind kind) {
   switch (kind) {
     case FieldKind::Date:
@@ -105,6 +120,38 @@ bool isNumeric(FieldKind kind) {
       return true;
     default:
       return false;
+  }
+}
+
+bool takesText(const FieldDef& def, std::string_view input) {
+  if (input.empty()) return true;
+  switch (def.kind) {
+    case FieldKind::Smallint:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt: {
+      std::int64_t n = 0;
+      if (text::ParseInt64(input, kIntegerText, &n) != text::ParseResult::kOk) return false;
+      if (def.kind == FieldKind::LargeInt) return true;
+      const auto [low, high] = integerRange(def.kind);
+      return n >= low && n <= high;
+    }
+    case FieldKind::Currency:
+    case FieldKind::Fixed: {
+      std::int64_t n = 0;
+      return text::ParseScaled(input, scaleOf(def), kFieldTies, &n) == text::ParseResult::kOk;
+    }
+    case FieldKind::Float: {
+      double d = 0;
+      return text::ParseDouble(input, &d) == text::ParseResult::kOk;
+    }
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime: {
+      double days = 0;
+      return text::ParseDays(input, datePartOf(def.kind), &days) == text::ParseResult::kOk;
+    }
+    default:
+      return true;
   }
 }
 
@@ -256,8 +303,7 @@ void Field::setString(std::string_view input) {
     case FieldKind::Currency:
     case FieldKind::Fixed: {
       std::int64_t n = 0;
-      if (text::ParseScaled(input, kind() == FieldKind::Currency ? 4 : def().scale, kFieldTies, &n) !=
-          text::ParseResult::kOk)
+      if (text::ParseScaled(input, scaleOf(def()), kFieldTies, &n) != text::ParseResult::kOk)
         throw ConversionError(notValid(input, "floating point value"));
       store(n);
       return;
@@ -298,10 +344,7 @@ void Field::setInteger(std::int64_t value) {
   switch (kind()) {
     case FieldKind::Smallint:
     case FieldKind::Integer: {
-      const std::int64_t low =
-          kind() == FieldKind::Smallint ? -32768 : std::numeric_limits<std::int32_t>::min();
-      const std::int64_t high =
-          kind() == FieldKind::Smallint ? 32767 : std::numeric_limits<std::int32_t>::max();
+      const auto [low, high] = integerRange(kind());
       if (value < low || value > high)
         throw DataSetError(std::to_string(value) + " is not a valid value for field '" + name() +
                            "'. The allowed range is " + std::to_string(low) + " to " + std::to_string(high));

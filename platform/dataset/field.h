@@ -37,6 +37,10 @@ struct FieldDef {
   int scale = 0;  // Fixed: decimals
 };
 
+// Whether a field of that definition takes the text as its value, as Field::setString does, without
+// an error: a number of its kind within its range, a date, any text (the empty one is null).
+bool takesText(const FieldDef& def, std::string_view input);
+
 // A stored value: nothing (null); an integer (integers, and Currency and Fixed as unscaled
 // value); a double (Float, and dates as days since 30/12/1899 with the time as fraction); text.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;

@@ -1,15 +1,8 @@
 #include "platform/ui/field_validator.h"
 
-#include <cstdint>
-#include <limits>
-#include <string>
-
-#include "platform/text/numbers.h"
-
 namespace platform::ui {
 
 using dataset::FieldKind;
-namespace text = platform::text;
 
 namespace {
 
@@ -28,17 +21,6 @@ int decimalsOf(const dataset::FieldDef& def) {
       return -1;
     default:
       return 0;
-  }
-}
-
-bool inRange(FieldKind kind, std::int64_t n) {
-  switch (kind) {
-    case FieldKind::Smallint:
-      return n >= std::numeric_limits<std::int16_t>::min() && n <= std::numeric_limits<std::int16_t>::max();
-    case FieldKind::Integer:
-      return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max();
-    default:
-      return true;
   }
 }
 
@@ -86,26 +68,7 @@ QValidator::State FieldValidator::validate(QString& input, int&) const {
   // A sign, a comma or an exponent still waiting for its digits.
   if (digits + fraction == 0 || exponentWaits) return Intermediate;
 
-  const std::string typed = input.toStdString();
-  switch (def_.kind) {
-    case FieldKind::Smallint:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt: {
-      std::int64_t n = 0;
-      const auto read = text::ParseInt64(typed, {text::Spaces::kNone, false}, &n);
-      return read == text::ParseResult::kOk && inRange(def_.kind, n) ? Acceptable : Invalid;
-    }
-    case FieldKind::Currency:
-    case FieldKind::Fixed: {
-      std::int64_t n = 0;
-      const auto read = text::ParseScaled(typed, decimals, text::Ties::kAwayFromZero, &n);
-      return read == text::ParseResult::kOk ? Acceptable : Invalid;
-    }
-    default: {
-      double d = 0;
-      return text::ParseDouble(typed, &d) == text::ParseResult::kOk ? Acceptable : Invalid;
-    }
-  }
+  return dataset::takesText(def_, input.toStdString()) ? Acceptable : Invalid;
 }
 
 }  // namespace platform::ui
