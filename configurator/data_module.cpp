@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <stdexcept>
+#include <utility>
 
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/host_line.h"
@@ -160,13 +161,13 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
     }
   } tell{report, runLogProblems_};
   configurator::ProcessaDocumento(kind, number, dbxDB, ibDb.get(), options);
-  const char* tag = kind == 2 ? "EXP" : "OS";
+  const char* name = kind == 2 ? "EXP" : "OS";
   const std::string n = std::to_string(number);
+  std::string tag = std::string("<") + name + ">" + n + "</" + name + ">";
   if (report.documentMissing) {
-    nothingDone(std::string("<") + tag + ">" + n + "</" + tag + ">",
-                kind == 2 ? "a expedi\xE7\xE3o " + n + " n\xE3o existe" : "a OS " + n + " n\xE3o existe");
+    nothingDone(tag, kind == 2 ? "a expedi\xE7\xE3o " + n + " n\xE3o existe" : "a OS " + n + " n\xE3o existe");
   } else {
-    writtenTags_.push_back(std::string("<") + tag + ">" + n + "</" + tag + ">");
+    writtenTags_.push_back(std::move(tag));
   }
 }
 
