@@ -2,10 +2,12 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "platform/text/blanks.h"
 #include "support/query_helpers.h"
 
 namespace configurator {
@@ -96,9 +98,8 @@ const StoredColumns kExpressionColumns = {{"CODCALC", "CodCalc", true}, {"ORDEM"
                                           {"CAMPO", "Campo", false},    {"FORMULA", "Formula", false}};
 
 // A text as the check compares it: a host's fixed-length column gives it back padded with blanks.
-std::string compared(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+std::string compared(std::string_view text) {
+  return std::string(platform::text::TrimEnd(text, platform::text::Blank::kSpace));
 }
 
 std::vector<std::string> valuesOf(const ClientDataSet& ds, const StoredColumns& columns) {
