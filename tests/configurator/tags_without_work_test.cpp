@@ -50,8 +50,7 @@ TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
     SCOPED_TRACE(c.first);
     TempFolder folder;
     writeSettings(folder.path(), db.path());
-    auto child = startKestrum(folder.path(), {c.first}, ownLockFolderWrapper(folder.path()));
-    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(5)).value_or(-1));
+    const ProcessResult r = runKestrum(folder.path(), {c.first}, ownLockFolderWrapper(folder.path()));
     EXPECT_EQ(r.exitCode, c.status) << r.err;
     EXPECT_EQ(r.err, c.line);
     const std::string logErro = readFile(folder.path() + "LogErro.txt");

@@ -84,8 +84,9 @@ std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
       logFolder};
 }
 
-ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
-  auto child = startKestrum(folder, arguments);
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper) {
+  auto child = startKestrum(folder, arguments, wrapper);
   const std::optional<int> status = child->waitFor(std::chrono::minutes(5));
   return outputOf(folder, status.value_or(-1));
 }

@@ -23,8 +23,9 @@ struct ProcessResult {
 
 // Copies the built kestrum into the folder and runs it there with the arguments, without a display,
 // without the password key and a session's runtime folder in the environment, and with a UTF-8
-// locale, as a person's terminal here.
-ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+// locale, as a person's terminal here. `wrapper` goes before the program, as for startKestrum.
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper = {});
 
 // The same, started without waiting. `wrapper` goes before the program (for example a command that
 // prepares the child's view of the files). `display` names a display for it (a value for DISPLAY);
