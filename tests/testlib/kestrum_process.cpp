@@ -68,20 +68,14 @@ std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
 std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
   const std::string logFolder = folder + "regrasNF/LogNF";
   std::filesystem::create_directories(logFolder);
-  std::filesystem::create_directories(folder + "lock");
-  return {
-      "/usr/bin/env",
-      "FIREBIRD_LOCK=" + folder + "lock/",
-      "/usr/bin/unshare",
-      "--user",
-      "--map-root-user",
-      "--mount",
-      "sh",
-      "-c",
-      "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
-      "exec \"$@\"",
-      "sh",
-      logFolder};
+  std::vector<std::string> wrapper = ownLockFolderWrapper(folder);
+  wrapper.insert(
+      wrapper.end(),
+      {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+       "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
+       "exec \"$@\"",
+       "sh", logFolder});
+  return wrapper;
 }
 
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
