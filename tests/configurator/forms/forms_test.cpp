@@ -102,9 +102,14 @@ QString cell(DbGrid& g, int row, const char* field) {
   return "<no column>";
 }
 
-// A text typed key by key where the focus is (the first key opens a grid's cell), then Tab.
-void typeThenTab(const char* text) {
+// A text typed key by key where the focus is (the first key opens a grid's cell).
+void type(const char* text) {
   for (const QChar ch : QString::fromUtf8(text)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+}
+
+// The same, then Tab.
+void typeThenTab(const char* text) {
+  type(text);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
@@ -445,17 +450,13 @@ TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   click(editor, "Button2");
   DbGrid& decisions = grid(editor, "DBGrid3");
   DbGrid& expressions = grid(editor, "grExpressoes");
-  auto type = [](const char* text) {
-    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
-  };
   // Insert before a row, then every cell of the new row, Tab between them.
   auto typeRow = [&](DbGrid& g, int row, const std::vector<const char*>& cells) {
     g.setFocus();
     g.setCurrentIndex(g.model().index(row, 0));
     QTest::keyClick(&g, Qt::Key_Insert);
     for (const char* text : cells) {
-      type(text);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      typeThenTab(text);
       QApplication::processEvents();
     }
     QTest::keyClick(&g, Qt::Key_Up);  // leaving the row posts it
@@ -605,9 +606,6 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
   DbGrid& decisions = grid(editor, "DBGrid3");
   auto& memo = child<platform::ui::DbMemo>(editor, "DBMemo1");
-  auto type = [](const char* text) {
-    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
-  };
   memo.insertPlainText("1 = 1");
   ASSERT_EQ(decisions.model().rowCount(), 1);
   decisions.setFocus();
