@@ -113,6 +113,14 @@ void typeThenTab(const char* text) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
+// Shows the window and waits until it is the active one, which takes the keys typed. False when it
+// did not become active.
+bool showActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
 // Runs `drive` on the modal window that `open` shows, then closes it.
 void withModal(const std::function<void()>& open, const std::function<void(QWidget&)>& drive) {
   bool driven = false;
@@ -444,9 +452,7 @@ QStringList shownRows(DbGrid& g) {
 TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   DbGrid& decisions = grid(editor, "DBGrid3");
   DbGrid& expressions = grid(editor, "grExpressoes");
@@ -601,9 +607,7 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   start();
   click(app->frmKovrel(), "Button5");
   QWidget& editor = *app->openWindows().at(0);
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   DbGrid& decisions = grid(editor, "DBGrid3");
   auto& memo = child<platform::ui::DbMemo>(editor, "DBMemo1");
   memo.insertPlainText("1 = 1");
@@ -1015,9 +1019,7 @@ TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
   storeRules(db, rules);
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   child<QTabWidget>(editor, "PageControl1").setCurrentIndex(4);  // Expressões
   DbGrid& expressions = grid(editor, "grExpressoes");
@@ -1050,9 +1052,7 @@ TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
 TEST_F(Forms, TypingIntoAnEmptyGridStartsInItsFirstColumn) {
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   child<QTabWidget>(editor, "PageControl1").setCurrentIndex(3);  // Totalizadores
   DbGrid& totals = grid(editor, "grTotais");
