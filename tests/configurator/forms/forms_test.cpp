@@ -121,6 +121,13 @@ bool showActive(QWidget& window) {
   return QTest::qWaitForWindowActive(&window);
 }
 
+// Loads the rules into the editor and edits a decision's description in its grid.
+void loadAndEdit(QWidget& editor) {
+  click(editor, "Button2");
+  DbGrid& g = grid(editor, "DBGrid3");
+  ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+}
+
 // Runs `drive` on the modal window that `open` shows, then closes it.
 void withModal(const std::function<void()>& open, const std::function<void(QWidget&)>& drive) {
   bool driven = false;
@@ -534,11 +541,6 @@ TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
     editor.show();
     return editor;
   };
-  auto loadAndEdit = [](QWidget& editor) {
-    click(editor, "Button2");
-    DbGrid& g = grid(editor, "DBGrid3");
-    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
-  };
 
   {
     SCOPED_TRACE("services: nothing done");
@@ -894,9 +896,7 @@ TEST_F(Forms, LeavingWithoutStoringAsksOnceAndEndsTheProgram) {
     click(app->frmKovrel(), "Button5");
     QWidget& services = *app->openWindows().at(0);
     services.show();
-    click(services, "Button2");
-    DbGrid& g = grid(services, "DBGrid3");
-    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+    ASSERT_NO_FATAL_FAILURE(loadAndEdit(services));
     boxes.clear();
     boxes.queueAnswer(platform::ui::Answer::Yes);
     app->frmKovrel().close();
