@@ -163,11 +163,26 @@ class Forms : public ::testing::Test {
     return out;
   }
 
+  // Runs the program until it ends, `first` the first event of its loop; its status. A loop still
+  // running after 20 seconds is ended with status 2, and `timedOut` tells so.
+  int runProgram(const std::function<void()>& first) {
+    QTimer::singleShot(0, first);
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [&] {
+      timedOut = true;
+      QCoreApplication::exit(2);
+    });
+    failsafe.start(20000);
+    return app->run();
+  }
+
   testlib::TestDatabase db;
   std::unique_ptr<platform::db::Connection> conn = db.connect();
   TempFolder folder;
   platform::ui::MessageRecorder boxes;
   std::unique_ptr<EditorApplication> app;
+  bool timedOut = false;
 };
 
 struct WindowTexts {
@@ -868,21 +883,12 @@ TEST_F(Forms, BoxesBelongToTheWindowThatAsks) {
 
 TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   start();
-  QTimer::singleShot(0, [&] {
+  runProgram([&] {
     click(app->frmKovrel(), "Button5");
     click(*app->openWindows().at(0), "Button6");
     EXPECT_EQ(app->openWindows().size(), 2u);
     app->frmKovrel().close();
   });
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  bool timedOut = false;
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    timedOut = true;
-    QCoreApplication::quit();
-  });
-  failsafe.start(20000);
-  app->run();
   EXPECT_FALSE(timedOut);
   app.reset();  // the open services editor and simulator go with it
 }
@@ -892,7 +898,7 @@ TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
 // the program running with that editor alone, and then with no window at all).
 TEST_F(Forms, LeavingWithoutStoringAsksOnceAndEndsTheProgram) {
   start();
-  QTimer::singleShot(0, [&] {
+  const int status = runProgram([&] {
     click(app->frmKovrel(), "Button5");
     QWidget& services = *app->openWindows().at(0);
     services.show();
@@ -901,15 +907,7 @@ TEST_F(Forms, LeavingWithoutStoringAsksOnceAndEndsTheProgram) {
     boxes.queueAnswer(platform::ui::Answer::Yes);
     app->frmKovrel().close();
   });
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  bool timedOut = false;
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    timedOut = true;
-    QCoreApplication::exit(2);
-  });
-  failsafe.start(20000);
-  EXPECT_EQ(app->run(), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(boxes.boxes().size(), 1u);
   app.reset();
