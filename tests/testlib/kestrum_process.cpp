@@ -60,6 +60,18 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::string installedEngineFolder() {
+  return KESTRUM_FIREBIRD_ROOT;
+}
+
+void writeEngineFolder(const std::string& folder, const std::string& settings) {
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(installedEngineFolder()))
+    if (entry.path().filename() != "firebird.conf")
+      fs::create_symlink(fs::absolute(entry.path()), folder + entry.path().filename().string());
+  writeFile(folder + "firebird.conf", settings);
+}
+
 std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
   std::filesystem::create_directories(folder + "lock");
   return {"/usr/bin/env", "FIREBIRD_LOCK=" + folder + "lock/"};

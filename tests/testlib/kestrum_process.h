@@ -39,6 +39,13 @@ ProcessResult outputOf(const std::string& folder, int exitCode);
 // How often `what` occurs in `text` (a message on stderr, a log).
 int occurrences(const std::string& text, const std::string& what);
 
+// The installed database engine's folder: its libraries, its plugins and its firebird.conf.
+std::string installedEngineFolder();
+
+// Makes `folder` (ending with "/") an engine folder for a child's FIREBIRD: the installed engine's
+// files, linked, and a firebird.conf of its own that holds `settings`.
+void writeEngineFolder(const std::string& folder, const std::string& settings);
+
 // A wrapper for startKestrum that gives the child the embedded engine's lock folder "lock/" of the
 // program folder: what the run does to the engine's shared files touches no other process.
 std::vector<std::string> ownLockFolderWrapper(const std::string& folder);
