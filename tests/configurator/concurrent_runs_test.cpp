@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,12 +100,7 @@ TEST(ConcurrentRuns, EightRunsOnOneEmbeddedDatabaseEachWriteTheirOrder) {
 // for its processes. The runs have a lock folder of their own.
 TEST(ConcurrentRuns, TheSharedModeHoldsWhereTheSystemSettingsSetAnother) {
   TempFolder root, lock;
-  namespace fs = std::filesystem;
-  const fs::path installed(KESTRUM_FIREBIRD_ROOT);
-  for (const fs::directory_entry& entry : fs::directory_iterator(installed))
-    if (entry.path().filename() != "firebird.conf")
-      fs::create_symlink(fs::absolute(entry.path()), root.path() + entry.path().filename().string());
-  writeFile(root.path() + "firebird.conf",
-            "ServerMode = Super\n" + readFile((installed / "firebird.conf").string()));
+  writeEngineFolder(root.path(),
+                    "ServerMode = Super\n" + readFile(installedEngineFolder() + "/firebird.conf"));
   expectEightRunsEachWriteTheirOrder({"FIREBIRD=" + root.path(), "FIREBIRD_LOCK=" + lock.path()});
 }

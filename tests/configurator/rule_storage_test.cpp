@@ -37,6 +37,11 @@ class RuleStorage : public ::testing::TestWithParam<RuleKind> {
     return serverRows(*conn, "select SQLMESTRE, SQLITENS, SQLUPITENS, SQLUPMESTRE from " + t("NFREGRAS") +
                                  " where CODREGRA = " + std::to_string(codRegra));
   }
+  // Every rule table of the kind as stored: the same before and after a store that changed nothing.
+  std::vector<Rows> storedTables() {
+    return {storedDecisions(), storedTotals(), storedExpressions(),
+            serverRows(*conn, "select * from " + t("NFREGRAS"))};
+  }
 
   testlib::TestDatabase db;
   std::unique_ptr<platform::db::Connection> conn = db.connect();
@@ -170,8 +175,7 @@ TEST_P(RuleStorage, ARejectedStatementRollsEverythingBackAndIsReported) {
   RuleSet rules(kind(), *conn, folder);
   fillSample(rules);
   rules.GravaRegrasBanco();
-  const Rows decisions = storedDecisions(), totals = storedTotals(), expressions = storedExpressions();
-  const Rows texts = serverRows(*conn, "select * from " + t("NFREGRAS"));
+  const std::vector<Rows> stored = storedTables();
 
   // The server refuses one decision row, after the deletes and some inserts have run.
   db.run("alter table " + t("GRUPOEXP") + " add constraint NO_99 check (CODCALC <> 99);");
@@ -191,10 +195,7 @@ TEST_P(RuleStorage, ARejectedStatementRollsEverythingBackAndIsReported) {
         << e.what();
   }
   EXPECT_FALSE(conn->inTransaction());
-  EXPECT_EQ(storedDecisions(), decisions);
-  EXPECT_EQ(storedTotals(), totals);
-  EXPECT_EQ(storedExpressions(), expressions);
-  EXPECT_EQ(serverRows(*conn, "select * from " + t("NFREGRAS")), texts);
+  EXPECT_EQ(storedTables(), stored);
 
   // The connection stays usable: without the refused row the store goes through.
   rules.cdsDecisoes().last();
@@ -230,8 +231,8 @@ TEST_P(RuleStorage, AStoreThatWouldWipeTheTablesIsRefused) {
   RuleSet source(kind(), *conn, folder);
   fillSample(source);
   source.GravaRegrasBanco();
-  const Rows decisions = storedDecisions(), totals = storedTotals(), expressions = storedExpressions();
-  const Rows texts = serverRows(*conn, "select * from " + t("NFREGRAS"));
+  const Rows decisions = storedDecisions();
+  const std::vector<Rows> stored = storedTables();
 
   struct Case {
     const char* what;
@@ -266,10 +267,7 @@ TEST_P(RuleStorage, AStoreThatWouldWipeTheTablesIsRefused) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
     EXPECT_FALSE(conn->inTransaction());
-    EXPECT_EQ(storedDecisions(), decisions);
-    EXPECT_EQ(storedTotals(), totals);
-    EXPECT_EQ(storedExpressions(), expressions);
-    EXPECT_EQ(serverRows(*conn, "select * from " + t("NFREGRAS")), texts);
+    EXPECT_EQ(storedTables(), stored);
   }
 
   // Loaded, a rule set is stored even with no edit; so is one that was emptied by hand.

@@ -387,13 +387,8 @@ TEST_F(RunSurroundings, ADisplayThatNeverAnswersCountsAsNone) {
 TEST_F(RunSurroundings, AFileSizeLimitTheEngineCannotLiveWithIsToldAtStart) {
   // An engine whose settings ask for a lock file of 2 MiB: the installed one's files, its own
   // settings file.
-  const std::string engine = folder.path() + "engine/";
-  std::filesystem::create_directories(engine);
-  for (const auto& entry : std::filesystem::directory_iterator(FIREBIRD_ROOT))
-    if (entry.path().filename() != "firebird.conf")
-      std::filesystem::create_symlink(entry.path(), engine + entry.path().filename().string());
-  writeFile(engine + "firebird.conf",
-            "include " + std::string(FIREBIRD_ROOT) + "/firebird.conf\nLockMemSize = 2M\n");
+  writeEngineFolder(folder.path() + "engine/",
+                    "include " + installedEngineFolder() + "/firebird.conf\nLockMemSize = 2M\n");
   struct Case {
     const char* engine;  // FIREBIRD, when not the installed one
     int kilobytes;

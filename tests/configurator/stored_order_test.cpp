@@ -72,16 +72,9 @@ class StoredOrder : public ::testing::TestWithParam<Backend> {
         conn = std::make_unique<platform::db::OdbcConnection>("Driver=SQLite3;Database=" + folder.path() +
                                                               "host.db");
         for (const char* sql : kSqliteTables) conn->execute(sql);
-        for (const std::string& sql : statementsOf(kOrder)) conn->execute(sql);
+        runScript(*conn, kOrder);
         break;
     }
-  }
-
-  static std::vector<std::string> statementsOf(const std::string& script) {
-    std::vector<std::string> out;
-    for (std::size_t from = 0, end; (end = script.find(";\n", from)) != std::string::npos; from = end + 2)
-      out.push_back(script.substr(from, end - from));
-    return out;
   }
 
   // Runs the order as the batch does and returns what it wrote: per item its number and value, then

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/encoding.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace testlib;
+using platform::text::ToUtf8;
 
 TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
   struct Case {
@@ -19,27 +21,23 @@ TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
     int status;
     std::string line;     // on stderr, in the terminal's encoding (UTF-8 here)
     std::string logged;   // in LogErro.txt (Windows-1252); empty: no entry
-    std::size_t runLogs;  // the Parts' own effects stay as they were
+    std::size_t runLogs;  // as many as such a run always wrote
   };
-  const std::string nada = "kestrum: nada feito para a etiqueta ";
+  // A tag that did nothing: status 5, and the same words on stderr and in LogErro.txt.
+  const auto nothingDone = [](const std::string& first, const std::string& why, std::size_t runLogs) {
+    const std::string said = "nada feito para a etiqueta " + why;
+    return Case{first, 5, "kestrum: " + ToUtf8(said) + "\n", said, runLogs};
+  };
   const std::vector<Case> cases = {
-      {"<OS>999999</OS>", 5, nada + "<OS>999999</OS>: a OS 999999 n\xC3\xA3o existe\n",
-       "nada feito para a etiqueta <OS>999999</OS>: a OS 999999 n\xE3o existe", 0},
-      {"<EXP>99999</EXP>", 5, nada + "<EXP>99999</EXP>: a expedi\xC3\xA7\xC3\xA3o 99999 n\xC3\xA3o existe\n",
-       "nada feito para a etiqueta <EXP>99999</EXP>: a expedi\xE7\xE3o 99999 n\xE3o existe", 1},
-      {"<OS>1001", 5, nada + "<OS>: falta o texto de fechamento </OS>\n",
-       "nada feito para a etiqueta <OS>: falta o texto de fechamento </OS>", 0},
-      {"</OS>1001<OS>", 5, nada + "<OS>: falta o texto de fechamento </OS>\n",
-       "nada feito para a etiqueta <OS>: falta o texto de fechamento </OS>", 0},
-      {"<OS></OS>", 5, nada + "<OS></OS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <OS> e </OS>\n",
-       "nada feito para a etiqueta <OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0},
-      {"<OS>   </OS>", 5, nada + "<OS></OS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <OS> e </OS>\n",
-       "nada feito para a etiqueta <OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0},
-      {"<VOS></VOS>", 5, nada + "<VOS></VOS>: n\xC3\xA3o h\xC3\xA1 n\xC3\xBAmero entre <VOS> e </VOS>\n",
-       "nada feito para a etiqueta <VOS></VOS>: n\xE3o h\xE1 n\xFAmero entre <VOS> e </VOS>", 0},
+      nothingDone("<OS>999999</OS>", "<OS>999999</OS>: a OS 999999 n\xE3o existe", 0),
+      nothingDone("<EXP>99999</EXP>", "<EXP>99999</EXP>: a expedi\xE7\xE3o 99999 n\xE3o existe", 1),
+      nothingDone("<OS>1001", "<OS>: falta o texto de fechamento </OS>", 0),
+      nothingDone("</OS>1001<OS>", "<OS>: falta o texto de fechamento </OS>", 0),
+      nothingDone("<OS></OS>", "<OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0),
+      nothingDone("<OS>   </OS>", "<OS></OS>: n\xE3o h\xE1 n\xFAmero entre <OS> e </OS>", 0),
+      nothingDone("<VOS></VOS>", "<VOS></VOS>: n\xE3o h\xE1 n\xFAmero entre <VOS> e </VOS>", 0),
       // The expedition's values are written all the same; the status tells of the order.
-      {"<OS>999999</OS><EXP>7</EXP>", 5, nada + "<OS>999999</OS>: a OS 999999 n\xC3\xA3o existe\n",
-       "nada feito para a etiqueta <OS>999999</OS>: a OS 999999 n\xE3o existe", 1},
+      nothingDone("<OS>999999</OS><EXP>7</EXP>", "<OS>999999</OS>: a OS 999999 n\xE3o existe", 1),
       {"<OS>1001</OS><OS>1002</OS>", 0,
        "kestrum: mais de uma etiqueta <OS> no primeiro argumento: s\xC3\xB3 a primeira foi considerada\n", "",
        2},
@@ -50,8 +48,7 @@ TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
     SCOPED_TRACE(c.first);
     TempFolder folder;
     writeSettings(folder.path(), db.path());
-    auto child = startKestrum(folder.path(), {c.first}, ownLockFolderWrapper(folder.path()));
-    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(5)).value_or(-1));
+    const ProcessResult r = runKestrum(folder.path(), {c.first}, ownLockFolderWrapper(folder.path()));
     EXPECT_EQ(r.exitCode, c.status) << r.err;
     EXPECT_EQ(r.err, c.line);
     const std::string logErro = readFile(folder.path() + "LogErro.txt");

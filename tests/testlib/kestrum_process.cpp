@@ -60,6 +60,18 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::string installedEngineFolder() {
+  return KESTRUM_FIREBIRD_ROOT;
+}
+
+void writeEngineFolder(const std::string& folder, const std::string& settings) {
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(installedEngineFolder()))
+    if (entry.path().filename() != "firebird.conf")
+      fs::create_symlink(fs::absolute(entry.path()), folder + entry.path().filename().string());
+  writeFile(folder + "firebird.conf", settings);
+}
+
 std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
   std::filesystem::create_directories(folder + "lock");
   return {"/usr/bin/env", "FIREBIRD_LOCK=" + folder + "lock/"};
@@ -68,24 +80,19 @@ std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
 std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
   const std::string logFolder = folder + "regrasNF/LogNF";
   std::filesystem::create_directories(logFolder);
-  std::filesystem::create_directories(folder + "lock");
-  return {
-      "/usr/bin/env",
-      "FIREBIRD_LOCK=" + folder + "lock/",
-      "/usr/bin/unshare",
-      "--user",
-      "--map-root-user",
-      "--mount",
-      "sh",
-      "-c",
-      "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
-      "exec \"$@\"",
-      "sh",
-      logFolder};
+  std::vector<std::string> wrapper = ownLockFolderWrapper(folder);
+  wrapper.insert(
+      wrapper.end(),
+      {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+       "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
+       "exec \"$@\"",
+       "sh", logFolder});
+  return wrapper;
 }
 
-ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments) {
-  auto child = startKestrum(folder, arguments);
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper) {
+  auto child = startKestrum(folder, arguments, wrapper);
   const std::optional<int> status = child->waitFor(std::chrono::minutes(5));
   return outputOf(folder, status.value_or(-1));
 }

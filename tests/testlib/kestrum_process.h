@@ -23,8 +23,9 @@ struct ProcessResult {
 
 // Copies the built kestrum into the folder and runs it there with the arguments, without a display,
 // without the password key and a session's runtime folder in the environment, and with a UTF-8
-// locale, as a person's terminal here.
-ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments);
+// locale, as a person's terminal here. `wrapper` goes before the program, as for startKestrum.
+ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& wrapper = {});
 
 // The same, started without waiting. `wrapper` goes before the program (for example a command that
 // prepares the child's view of the files). `display` names a display for it (a value for DISPLAY);
@@ -37,6 +38,13 @@ ProcessResult outputOf(const std::string& folder, int exitCode);
 
 // How often `what` occurs in `text` (a message on stderr, a log).
 int occurrences(const std::string& text, const std::string& what);
+
+// The installed database engine's folder: its libraries, its plugins and its firebird.conf.
+std::string installedEngineFolder();
+
+// Makes `folder` (ending with "/") an engine folder for a child's FIREBIRD: the installed engine's
+// files, linked, and a firebird.conf of its own that holds `settings`.
+void writeEngineFolder(const std::string& folder, const std::string& settings);
 
 // A wrapper for startKestrum that gives the child the embedded engine's lock folder "lock/" of the
 // program folder: what the run does to the engine's shared files touches no other process.

@@ -43,7 +43,10 @@ std::unique_ptr<platform::db::Connection> TestDatabase::connect() const {
 }
 
 void TestDatabase::run(const std::string& sqlScript) const {
-  auto connection = connect();
+  runScript(*connect(), sqlScript);
+}
+
+void runScript(platform::db::Connection& connection, const std::string& sqlScript) {
   std::string statement;
   std::size_t pos = 0;
   while (pos < sqlScript.size()) {
@@ -54,13 +57,13 @@ void TestDatabase::run(const std::string& sqlScript) const {
     if (!body.empty() && body.back() == ';') {
       body.pop_back();
       statement += body;
-      if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection->execute(statement);
+      if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection.execute(statement);
       statement.clear();
     } else {
       statement += line;
     }
   }
-  if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection->execute(statement);
+  if (!text::Trim(statement, text::Blank::kSourceText).empty()) connection.execute(statement);
 }
 
 bool TestDatabase::shareWithServer() const {

@@ -34,6 +34,10 @@ class TestDatabase {
   std::string path_;
 };
 
+// Runs statements separated by ';' at line ends on the connection, each committed, as
+// TestDatabase::run does on its own.
+void runScript(platform::db::Connection& connection, const std::string& sqlScript);
+
 // The Firebird server that scripts/firebird-server runs on loopback: nothing when no server listens
 // there, an empty text when one listens that the script did not start, else its SYSDBA password.
 std::optional<std::string> loopbackServerPassword();

@@ -102,10 +102,30 @@ QString cell(DbGrid& g, int row, const char* field) {
   return "<no column>";
 }
 
-// A text typed key by key where the focus is (the first key opens a grid's cell), then Tab.
-void typeThenTab(const char* text) {
+// A text typed key by key where the focus is (the first key opens a grid's cell).
+void type(const char* text) {
   for (const QChar ch : QString::fromUtf8(text)) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+}
+
+// The same, then Tab.
+void typeThenTab(const char* text) {
+  type(text);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+// Shows the window and waits until it is the active one, which takes the keys typed. False when it
+// did not become active.
+bool showActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// Loads the rules into the editor and edits a decision's description in its grid.
+void loadAndEdit(QWidget& editor) {
+  click(editor, "Button2");
+  DbGrid& g = grid(editor, "DBGrid3");
+  ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
 }
 
 // Runs `drive` on the modal window that `open` shows, then closes it.
@@ -143,11 +163,26 @@ class Forms : public ::testing::Test {
     return out;
   }
 
+  // Runs the program until it ends, `first` the first event of its loop; its status. A loop still
+  // running after 20 seconds is ended with status 2, and `timedOut` tells so.
+  int runProgram(const std::function<void()>& first) {
+    QTimer::singleShot(0, first);
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [&] {
+      timedOut = true;
+      QCoreApplication::exit(2);
+    });
+    failsafe.start(20000);
+    return app->run();
+  }
+
   testlib::TestDatabase db;
   std::unique_ptr<platform::db::Connection> conn = db.connect();
   TempFolder folder;
   platform::ui::MessageRecorder boxes;
   std::unique_ptr<EditorApplication> app;
+  bool timedOut = false;
 };
 
 struct WindowTexts {
@@ -439,23 +474,17 @@ QStringList shownRows(DbGrid& g) {
 TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   DbGrid& decisions = grid(editor, "DBGrid3");
   DbGrid& expressions = grid(editor, "grExpressoes");
-  auto type = [](const char* text) {
-    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
-  };
   // Insert before a row, then every cell of the new row, Tab between them.
   auto typeRow = [&](DbGrid& g, int row, const std::vector<const char*>& cells) {
     g.setFocus();
     g.setCurrentIndex(g.model().index(row, 0));
     QTest::keyClick(&g, Qt::Key_Insert);
     for (const char* text : cells) {
-      type(text);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      typeThenTab(text);
       QApplication::processEvents();
     }
     QTest::keyClick(&g, Qt::Key_Up);  // leaving the row posts it
@@ -527,11 +556,6 @@ TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
     editor.show();
     return editor;
   };
-  auto loadAndEdit = [](QWidget& editor) {
-    click(editor, "Button2");
-    DbGrid& g = grid(editor, "DBGrid3");
-    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
-  };
 
   {
     SCOPED_TRACE("services: nothing done");
@@ -600,14 +624,9 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   start();
   click(app->frmKovrel(), "Button5");
   QWidget& editor = *app->openWindows().at(0);
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   DbGrid& decisions = grid(editor, "DBGrid3");
   auto& memo = child<platform::ui::DbMemo>(editor, "DBMemo1");
-  auto type = [](const char* text) {
-    for (const char* c = text; *c != 0; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
-  };
   memo.insertPlainText("1 = 1");
   ASSERT_EQ(decisions.model().rowCount(), 1);
   decisions.setFocus();
@@ -864,21 +883,12 @@ TEST_F(Forms, BoxesBelongToTheWindowThatAsks) {
 
 TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
   start();
-  QTimer::singleShot(0, [&] {
+  runProgram([&] {
     click(app->frmKovrel(), "Button5");
     click(*app->openWindows().at(0), "Button6");
     EXPECT_EQ(app->openWindows().size(), 2u);
     app->frmKovrel().close();
   });
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  bool timedOut = false;
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    timedOut = true;
-    QCoreApplication::quit();
-  });
-  failsafe.start(20000);
-  app->run();
   EXPECT_FALSE(timedOut);
   app.reset();  // the open services editor and simulator go with it
 }
@@ -888,26 +898,16 @@ TEST_F(Forms, ClosingTheMainWindowEndsTheProgram) {
 // the program running with that editor alone, and then with no window at all).
 TEST_F(Forms, LeavingWithoutStoringAsksOnceAndEndsTheProgram) {
   start();
-  QTimer::singleShot(0, [&] {
+  const int status = runProgram([&] {
     click(app->frmKovrel(), "Button5");
     QWidget& services = *app->openWindows().at(0);
     services.show();
-    click(services, "Button2");
-    DbGrid& g = grid(services, "DBGrid3");
-    ASSERT_TRUE(g.model().setData(g.model().index(0, 1), q("editada"), Qt::EditRole));
+    ASSERT_NO_FATAL_FAILURE(loadAndEdit(services));
     boxes.clear();
     boxes.queueAnswer(platform::ui::Answer::Yes);
     app->frmKovrel().close();
   });
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  bool timedOut = false;
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    timedOut = true;
-    QCoreApplication::exit(2);
-  });
-  failsafe.start(20000);
-  EXPECT_EQ(app->run(), 0);
+  EXPECT_EQ(status, 0);
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(boxes.boxes().size(), 1u);
   app.reset();
@@ -1017,9 +1017,7 @@ TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
   storeRules(db, rules);
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   child<QTabWidget>(editor, "PageControl1").setCurrentIndex(4);  // Expressões
   DbGrid& expressions = grid(editor, "grExpressoes");
@@ -1052,9 +1050,7 @@ TEST_F(Forms, TheSimulatorRunsAnExpressionJustTyped) {
 TEST_F(Forms, TypingIntoAnEmptyGridStartsInItsFirstColumn) {
   start();
   TfrmKovrel& editor = app->frmKovrel();
-  editor.show();
-  editor.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  ASSERT_TRUE(showActive(editor));
   click(editor, "Button2");
   child<QTabWidget>(editor, "PageControl1").setCurrentIndex(3);  // Totalizadores
   DbGrid& totals = grid(editor, "grTotais");

@@ -22,7 +22,6 @@ namespace {
 struct Seen {
   QStringList buttons;
   QString text;
-  Answer answer = Answer::Ok;
 };
 
 Seen showAndLook(const MessageBox& box) {
@@ -37,7 +36,7 @@ Seen showAndLook(const MessageBox& box) {
     for (QAbstractButton* b : buttons) seen.buttons << b->text().remove(QLatin1Char('&'));
     buttons.back()->click();
   });
-  seen.answer = show(box);
+  show(box);
   return seen;
 }
 
