@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "configurator/application.h"
+#include "configurator/program/application.h"
 #include "configurator/forms/product_editor.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/text_order.h"

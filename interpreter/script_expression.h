@@ -88,7 +88,6 @@ class TScriptExpression {
   // Offset just behind the current token.
   std::int32_t CurrentPosition() const { return lexer_.GetPosition(); }
   std::int32_t TokenStartPosition() const;
-  const std::string& CurrentTokenText() const { return TokenText; }
   // Error 103: `expected` expected but the current token (or "End of File") found.
   [[noreturn]] void RaiseExpected(std::string_view expected);
   [[noreturn]] void RaiseExpectedWord(std::int32_t word_code);
@@ -175,7 +174,6 @@ class TScriptExpression {
   void ReadArguments();
   void EvaluateOpenArray(Variant& value);
   void WriteBackVarArguments();
-  bool GetIndexedString(const Variant& source, Variant& value, TScriptArgs& args);
 
   const Variant* member_owner_ = nullptr;
   // The last EvaluateIdentifier stopped at the target of an assignment instead of evaluating.

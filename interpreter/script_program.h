@@ -42,7 +42,6 @@ class TScriptProgram : public TScriptUnit {
   void BeforeStatement() override;
 
   TScriptProgramStrings& Pas() { return pas_; }
-  void SetPas(const std::vector<std::string>& lines) { pas_.Assign(lines); }
 
   std::function<void(TScriptProgram& sender)> OnStatement;
 

@@ -90,7 +90,7 @@ RunLog EditorCore::atualiza(const std::string& numero, ClientDataSet& master, Cl
     interpreter::ThrowIfUserBreak();
     if (support::EstaVazio(statement)) {
       // An empty statement can only fail, and would take the whole run with it.
-      log.add(kInstrucaoVazia);
+      log.add(kEmptyStatementMessage);
       return;
     }
     if (logFirst) log.add(statement);

@@ -95,7 +95,6 @@ class RuleEngine {
   // Told whenever that text changes (a view shows it).
   std::function<void(const std::string&)> onUltimaDecisao;
 
-  interpreter::TScriptFm& interpretador() { return *FInterpretador; }
   const EngineCounters& counters() const { return counters_; }
   // The decision of the last ObtemCodCalc. Two decisions may share a code: this is the one that held.
   const HeldDecision& lastDecision() const { return lastDecision_; }

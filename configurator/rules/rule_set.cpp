@@ -59,9 +59,6 @@ RuleSet::RuleSet(RuleKind kind, platform::db::Connection& connection, std::strin
     cdsSQLEXP_ = std::make_unique<ClientDataSet>("cdsSQLEXP");
     defineMemos(*cdsSQLEXP_, {"Mestre", "Item", "cmdUpItem", "cmdUpMestre"});
   }
-  for (const char* name : {"auxItem1", "auxItem2", "auxItem3", "auxTotal1", "auxTotal2", "auxTotal3"})
-    cdsAuxValores_.addField({name, FieldKind::Currency});
-  cdsAuxValores_.createDataSet();
   takeAsUnchanged();
 }
 

@@ -67,7 +67,6 @@ class RuleSet {
   platform::dataset::ClientDataSet& cdsSql() { return cdsSql_; }
   // Product rule set only; null for services.
   platform::dataset::ClientDataSet* cdsSQLEXP() { return cdsSQLEXP_.get(); }
-  platform::dataset::ClientDataSet& cdsAuxValores() { return cdsAuxValores_; }
 
   // The statements that GravaRegrasBanco runs, in order: the deletes, then one insert per row,
   // each table's rows from the last one shown to the first. Walks the datasets, leaving each on its
@@ -123,7 +122,6 @@ class RuleSet {
   platform::dataset::ClientDataSet cdsSimuFormItens_{"cdsSimuFormItens"};
   platform::dataset::ClientDataSet cdsSql_{"cdsSql"};
   std::unique_ptr<platform::dataset::ClientDataSet> cdsSQLEXP_;
-  platform::dataset::ClientDataSet cdsAuxValores_{"cdsAuxValores"};
 };
 
 }  // namespace configurator

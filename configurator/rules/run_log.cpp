@@ -15,8 +15,8 @@
 
 namespace configurator {
 
-const char* const kSufixoInacabado = ".inacabado";
-const char* const kInstrucaoVazia = "INSTRU\xC7\xC3O VAZIA: n\xE3o enviada ao servidor";
+const char* const kUnfinishedSuffix = ".inacabado";
+const char* const kEmptyStatementMessage = "INSTRU\xC7\xC3O VAZIA: n\xE3o enviada ao servidor";
 
 namespace {
 
@@ -124,7 +124,7 @@ RunLogFile RunLogFile::write(const RunLog& log, const std::string& pasta) {
   const std::string base = pasta + "regrasNF/LogNF/Log_RegrasNF_" + CarimboDeTempo();
   for (int n = 1; file.path_.empty(); ++n) {
     const std::string name = n == 1 ? base + ".log" : base + "_" + std::to_string(n) + ".log";
-    const std::string unfinished = name + kSufixoInacabado;
+    const std::string unfinished = name + kUnfinishedSuffix;
     const int fd = ::open(unfinished.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw fileError("Cannot create file", unfinished, errno);
@@ -153,7 +153,7 @@ void RunLogFile::append(const std::vector<std::string>& texts) {
 
 void RunLogFile::finish() {
   if (!enabled() || finished_) return;
-  const std::string final = path_.substr(0, path_.size() - std::strlen(kSufixoInacabado));
+  const std::string final = path_.substr(0, path_.size() - std::strlen(kUnfinishedSuffix));
   if (std::rename(path_.c_str(), final.c_str()) != 0) throw fileError("Cannot rename file", path_, errno);
   path_ = final;
   finished_ = true;

@@ -29,11 +29,11 @@ bool VerificaPastaRegras(const std::string& name);
 bool LogDesligado(const std::string& pasta);
 
 // The end of the name of a run log whose run has not ended.
-extern const char* const kSufixoInacabado;
+extern const char* const kUnfinishedSuffix;
 
 // The line of an update statement that was empty once its placeholders were replaced, and so was
 // not sent to the server.
-extern const char* const kInstrucaoVazia;
+extern const char* const kEmptyStatementMessage;
 
 // The line about a decision that failed: "AVISO: " and the text of its box on one line.
 std::string NotaDeDecisao(std::string_view boxText);

@@ -16,13 +16,13 @@
 
 namespace configurator {
 
-const char* const kLinhaDesfeito =
+const char* const kRolledBackLine =
     "ROLLBACK: nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada; todas as instru\xE7\xF5"
     "es foram desfeitas";
 
 namespace {
 
-const char* const kFalhaDeBiblioteca =
+const char* const kLibraryCallFailedMessage =
     "Uma chamada de biblioteca externa falhou durante a execu\xE7\xE3o: nenhuma altera\xE7\xE3o desta "
     "execu\xE7\xE3o foi gravada";
 
@@ -90,7 +90,7 @@ class RunLogs {
     for (RunLogFile& file : files_) {
       if (!file.enabled()) continue;
       try {
-        file.append({"ERRO: " + reason, kLinhaDesfeito});
+        file.append({"ERRO: " + reason, kRolledBackLine});
         file.finish();
       } catch (const RunLogError& error) {
         problem(error);
@@ -210,7 +210,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
     // A library call that faulted leaves values that nobody can vouch for, also when a decision or the
     // rule's own exception handler took its error.
     if (const std::string fault = interpreter::FirstLibraryFault(); !fault.empty()) {
-      support::GravaLogErro(options.owner, kFalhaDeBiblioteca + std::string("\r\n") + fault, false, "");
+      support::GravaLogErro(options.owner, kLibraryCallFailedMessage + std::string("\r\n") + fault, false, "");
       throw std::runtime_error(fault);
     }
     if (started) {

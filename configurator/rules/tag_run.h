@@ -63,6 +63,6 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
                        const TagRunOptions& options = {});
 
 // The last line of a run log whose statements were rolled back.
-extern const char* const kLinhaDesfeito;
+extern const char* const kRolledBackLine;
 
 }  // namespace configurator

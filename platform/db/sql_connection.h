@@ -50,9 +50,6 @@ class SqlConnection : public Connection {
   void rollback() override;
   bool inTransaction() const override;
 
-  // The connection open() made, or null while closed.
-  Connection* realConnection() const { return real_.get(); }
-
  private:
   void openReal();
   Connection& real() const;

@@ -85,7 +85,7 @@ TEST(Documents, UpdateTexts) {
        ":OBSERVACAO\r\n/*<LISTA>*/\r\n:OBSERVACAO\r\n/*</LISTA>*/",
        " \t\r\n",
        1002,
-       {kInstrucaoVazia, kInstrucaoVazia, kInstrucaoVazia},
+       {kEmptyStatementMessage, kEmptyStatementMessage, kEmptyStatementMessage},
        {{"select observacao from os where os = 1002", ""}}},
       {"a placeholder on the marker's line is not one",
        "update os set valordesconto = :VALORFRETE where os = :COD /*<LISTA>*/:VALORFRETE\r\n/*</LISTA>*/",

@@ -22,7 +22,7 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::vector<std::string>& wrapper,
                                            const std::string& display) {
   const std::string program = folder + "kestrum";
-  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/kestrum", program);
+  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/program/kestrum", program);
   // A host's batch job: no session, so no runtime folder either.
   std::vector<std::string> hidden{
       "KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LC_ALL", "LC_CTYPE", "LANG"};

@@ -19,8 +19,8 @@
 #include <map>
 #include <memory>
 
-#include "configurator/application.h"
-#include "configurator/data_module.h"
+#include "configurator/program/application.h"
+#include "configurator/program/data_module.h"
 #include "configurator/forms/product_editor.h"
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
@@ -738,11 +738,11 @@ TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
             });
   ASSERT_EQ(boxes.boxes().size(), 2u);
   EXPECT_EQ(boxes.boxes()[0].text,
-            "Access violation in call to function 'access_violation'\r\n" + std::string(kAvisoReinicio));
+            "Access violation in call to function 'access_violation'\r\n" + std::string(kRestartNotice));
   EXPECT_EQ(
       boxes.boxes()[1].text,
       "Call to function 'access_violation' refused: library 'testlib' faulted earlier in this process\r\n" +
-          std::string(kAvisoReinicio));
+          std::string(kRestartNotice));
   interpreter::AllowedLibraries().Clear();
 }
 

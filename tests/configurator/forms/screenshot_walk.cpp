@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <string>
 
-#include "configurator/application.h"
-#include "configurator/data_module.h"
+#include "configurator/program/application.h"
+#include "configurator/program/data_module.h"
 #include "configurator/forms/product_editor.h"
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/rules/rule_viewer.h"

@@ -1,4 +1,4 @@
-#include "configurator/host_line.h"
+#include "configurator/program/host_line.h"
 
 #include "platform/os/stderr_writer.h"
 #include "platform/text/encoding.h"

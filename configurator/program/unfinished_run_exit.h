@@ -24,6 +24,6 @@ void watchUnfinishedRun(const support::LoggedComponent& owner);
 void unfinishedRunEnded(bool failed);
 
 // The line on stderr and the entry's message.
-extern const char* const kMensagemSaidaNoMeio;
+extern const char* const kExitMidRunMessage;
 
 }  // namespace configurator

@@ -1,4 +1,4 @@
-#include "configurator/application.h"
+#include "configurator/program/application.h"
 
 #include <QApplication>
 
@@ -8,14 +8,14 @@
 
 namespace configurator {
 
-const char* const kAvisoReinicio =
+const char* const kRestartNotice =
     "Uma biblioteca externa falhou e deixou o programa num estado que n\xE3o se pode garantir: "
     "reinicie o programa antes de gravar as regras.";
 
 EditorApplication::EditorApplication(platform::db::Connection& dbxDB, platform::db::Connection* ibDb,
                                      std::string pasta)
     : dbxDB_(dbxDB), ibDb_(ibDb), pasta_(std::move(pasta)) {
-  interpreter::ffi::SetFaultNotice(kAvisoReinicio);
+  interpreter::ffi::SetFaultNotice(kRestartNotice);
   frmKovrel_ = std::make_unique<forms::TfrmKovrel>(*this);
   frmKovrelServ_ = std::make_unique<forms::TfrmKovrelServ>(*this);
   frmKovrelServ_->hide();

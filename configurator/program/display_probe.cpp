@@ -1,4 +1,4 @@
-#include "configurator/display_probe.h"
+#include "configurator/program/display_probe.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
-#include "configurator/file_size_limit_check.h"
+#include "configurator/program/file_size_limit_check.h"
 
-#include "configurator/host_line.h"
+#include "configurator/program/host_line.h"
 #include "platform/db/firebird/embedded_engine_files.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/file_size_limit.h"

@@ -1,14 +1,14 @@
-#include "configurator/data_module.h"
+#include "configurator/program/data_module.h"
 
 #include <QApplication>
 #include <stdexcept>
 #include <utility>
 
 #include "configurator/forms/rule_viewer_window.h"
-#include "configurator/host_line.h"
-#include "configurator/library_settings.h"
+#include "configurator/program/host_line.h"
+#include "configurator/program/library_settings.h"
 #include "configurator/rules/rule_viewer.h"
-#include "configurator/unfinished_run_exit.h"
+#include "configurator/program/unfinished_run_exit.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/stderr_writer.h"

@@ -1,4 +1,4 @@
-#include "configurator/unfinished_run_exit.h"
+#include "configurator/program/unfinished_run_exit.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 
 namespace configurator {
 
-const char* const kMensagemSaidaNoMeio =
+const char* const kExitMidRunMessage =
     "Sa\xED"
     "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
     "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
@@ -26,8 +26,8 @@ void EndUnfinishedRun() {
   const support::LoggedComponent* owner = unfinished.exchange(nullptr);
   if (owner == nullptr) return;
   platform::ui::showOnStderr(
-      {.caption = "Erro", .text = kMensagemSaidaNoMeio, .icon = platform::ui::Icon::Error});
-  support::GravaLogErro(owner, kMensagemSaidaNoMeio, false, "");
+      {.caption = "Erro", .text = kExitMidRunMessage, .icon = platform::ui::Icon::Error});
+  support::GravaLogErro(owner, kExitMidRunMessage, false, "");
   // Nothing else that exit would still do serves a run that ends so.
   std::fflush(nullptr);
   _exit(1);

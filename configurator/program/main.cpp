@@ -19,11 +19,11 @@
 #include <memory>
 #include <string>
 
-#include "configurator/application.h"
-#include "configurator/data_module.h"
-#include "configurator/display_probe.h"
-#include "configurator/file_size_limit_check.h"
-#include "configurator/host_line.h"
+#include "configurator/program/application.h"
+#include "configurator/program/data_module.h"
+#include "configurator/program/display_probe.h"
+#include "configurator/program/file_size_limit_check.h"
+#include "configurator/program/host_line.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"

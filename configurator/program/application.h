@@ -20,12 +20,12 @@ class TfrmKovrelServ;
 
 // Added to the error of a library call that faulted, and of every call refused after it, while the
 // editors run: a person is to store no rules from a process in that state.
-extern const char* const kAvisoReinicio;
+extern const char* const kRestartNotice;
 
 class EditorApplication : public forms::EditorHost {
  public:
   // Creates the product editor, then the services editor, hidden. From now on the errors of library
-  // calls that faulted say kAvisoReinicio.
+  // calls that faulted say kRestartNotice.
   EditorApplication(platform::db::Connection& dbxDB, platform::db::Connection* ibDb, std::string pasta);
   ~EditorApplication() override;
   EditorApplication(const EditorApplication&) = delete;

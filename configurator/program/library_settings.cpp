@@ -1,4 +1,4 @@
-#include "configurator/library_settings.h"
+#include "configurator/program/library_settings.h"
 
 #include <stdexcept>
 
