@@ -35,7 +35,7 @@ bool RuleSet::exportRuleFiles() {
       .icon = platform::ui::Icon::Question,
       .buttons = platform::ui::Buttons::YesNo,
       .defaultAnswer = platform::ui::Answer::Yes};
-  if (!prompts_->confirmExport(question)) return false;
+  if (!prompts_->confirm(question)) return false;
   const std::vector<RuleFile> files = ruleFilesOf(*this);
   for (const RuleFile& file : files) {
     ClientDataSet* ds = file.dataSet;
