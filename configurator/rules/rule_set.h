@@ -101,8 +101,8 @@ class RuleSet {
   bool askBeforeStoring(const std::vector<ShownGrid>& grids);
 
   // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
-  // next load shows each dataset's rows in the order shown now. New rows left blank are dropped
-  // first. On any failure everything is rolled back and
+  // next load shows each dataset's rows in the order shown now. New rows left blank are dropped and
+  // every other pending edit is posted first. On any failure everything is rolled back and
   // RuleStorageError names the table, the row and the server's text. Refused (RuleStoreRefused,
   // nothing touched) while nothing but blanks was typed into a rule set that was neither loaded,
   // imported nor stored since it was made, or while a rule dataset is closed. Asks nothing.
@@ -118,9 +118,9 @@ class RuleSet {
   // does not fit its dataset raises FileError before any dataset changes.
   void importRuleFiles();
 
-  // The rules were changed (rows posted, pending or deleted) since they were last loaded from the
-  // database or the files, or stored, or since the rule set was made. Moving and sorting are no
-  // change.
+  // The rules were changed (rows posted, pending or deleted, or imported from the files) since
+  // they were last loaded from the database or stored, or since the rule set was made. Moving and
+  // sorting are no change.
   bool edited() const;
 
  private:
@@ -132,6 +132,8 @@ class RuleSet {
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
+  // Posts the pending edit of every rule dataset, in the order of the rule files.
+  void postPendingEdits();
   // Drops each new row whose fields are all blank, as Esc would; then refuses (RuleStoreRefused)
   // what must not be stored: a closed dataset, or a rule set that was neither loaded, imported nor
   // stored and into which nothing but blanks was typed.
@@ -140,6 +142,7 @@ class RuleSet {
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
+  bool importedNotStored_ = false;                 // imported since the last load or store
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

@@ -186,6 +186,8 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
 
 void RuleSet::GravaRegrasBanco() {
   refuseStoringNothing();
+  // What the window shows is what is stored, the texts being typed included.
+  postPendingEdits();
   const std::vector<StoreStatement> statements = storeStatements();
   try {
     connection_.startTransaction();
@@ -240,9 +242,11 @@ void RuleSet::GravaRegrasBanco() {
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
+  importedNotStored_ = false;
 }
 
 void RuleSet::ObtemRegrasBanco() {
+  importedNotStored_ = false;
   try {
     fillFromTables();
   } catch (...) {

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -440,7 +442,11 @@ TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
       EXPECT_EQ(boxes.boxes()[i].text,
                 "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
                 "janela");
-    EXPECT_NE(boxes.boxes()[1].text.find("Cannot open file"), std::string::npos) << boxes.boxes()[1].text;
+    // The platform's text, and the reason.
+    const std::string decisionsFile =
+        editor == &app->frmKovrel() ? "KovrelDecisoes.xml" : "KovrelDecisoesSERV.xml";
+    EXPECT_EQ(boxes.boxes()[1].text, "Cannot open file \"" + folder.path() + "regrasNF/" + decisionsFile +
+                                         "\". " + std::strerror(ENOENT));
     EXPECT_EQ(snapshot(), before);
 
     // Loaded, a failed import keeps what was loaded: "Grava" stores it, rows in their places.
@@ -779,6 +785,29 @@ TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
     click(editor, "Button1");
     tryClose(editor, false);
   }
+  {
+    SCOPED_TRACE("services: a text typed, then stored");
+    QWidget& editor = newServicesEditor();
+    click(editor, "Button2");
+    child<platform::ui::DbMemo>(editor, "DBMemo2").insertPlainText(" ");
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: imported, then stored");
+    QWidget& source = newServicesEditor();
+    click(source, "Button2");
+    boxes.queueAnswer(platform::ui::Answer::Yes);
+    click(source, "btSalvar");
+    tryClose(source, false);
+    QWidget& editor = newServicesEditor();
+    click(editor, "btCarregar");
+    // What the batch runs is still what was stored before.
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
   TfrmKovrel& main = app->frmKovrel();
   main.show();
   bool ended = false;
@@ -849,6 +878,9 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   boxes.queueAnswer(platform::ui::Answer::Yes);
   QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Confirma\xE7\xE3o");
+  EXPECT_EQ(boxes.boxes()[0].text, "Excluir a linha selecionada?");
+  EXPECT_EQ(boxes.boxes()[0].defaultAnswer, platform::ui::Answer::No);
   EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
   EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
   boxes.queueAnswer(platform::ui::Answer::Yes);  // over the stored services rules
