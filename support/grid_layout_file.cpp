@@ -161,9 +161,12 @@ void saveColumnLayout(GridColumns& grid, const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw LayoutFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  errno = 0;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw LayoutFileError("Cannot write file \"" + path + "\"");
+  if (!out)
+    throw LayoutFileError("Cannot write file \"" + path + "\"" +
+                          (errno != 0 ? ". " + std::string(std::strerror(errno)) : std::string()));
 }
 
 }  // namespace support

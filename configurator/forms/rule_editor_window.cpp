@@ -200,7 +200,11 @@ QWidget* RuleEditorWindow::lastDecisionTab() {
 }
 
 void RuleEditorWindow::Button1Click() {
-  core_->regras().GravaRegrasBanco();
+  RuleSet& regras = core_->regras();
+  const std::vector<RuleSet::ShownGrid> grids = {{texts::kTabDecisoes, DBGrid3->columns()},
+                                                 {texts::kTabTotalizadores, grTotais->columns()},
+                                                 {texts::kTabExpressoes, grExpressoes->columns()}};
+  if (regras.askBeforeStoring(grids)) regras.GravaRegrasBanco();
 }
 
 void RuleEditorWindow::Button2Click() {

@@ -12,10 +12,10 @@ void WindowPrompts::decisionFailed(const DecisionFailure& failure) {
   BoxPrompts::decisionFailed(owned);
 }
 
-bool WindowPrompts::confirmExport(const platform::ui::MessageBox& question) {
+bool WindowPrompts::confirm(const platform::ui::MessageBox& question) {
   platform::ui::MessageBox owned = question;
   owned.owner = &owner_;
-  return BoxPrompts::confirmExport(owned);
+  return BoxPrompts::confirm(owned);
 }
 
 void sayLayoutsSaved(QWidget& window) {

@@ -14,7 +14,7 @@ class WindowPrompts : public BoxPrompts {
   explicit WindowPrompts(QWidget& owner) : owner_(owner) {}
 
   void decisionFailed(const DecisionFailure& failure) override;
-  bool confirmExport(const platform::ui::MessageBox& question) override;
+  bool confirm(const platform::ui::MessageBox& question) override;
 
  private:
   QWidget& owner_;

@@ -6,7 +6,7 @@ void BoxPrompts::decisionFailed(const DecisionFailure& failure) {
   platform::ui::show(failure.box);
 }
 
-bool BoxPrompts::confirmExport(const platform::ui::MessageBox& question) {
+bool BoxPrompts::confirm(const platform::ui::MessageBox& question) {
   return platform::ui::show(question) == platform::ui::Answer::Yes;
 }
 

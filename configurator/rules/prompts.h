@@ -1,8 +1,9 @@
 #pragma once
 // What the cores ask of a person: the engine's box about a decision that failed while it ran, and
-// the rule set's question before the rule files are overwritten. No core shows a box itself: it
-// hands the prompt to the Prompts its owner gave it. A window answers with real boxes; a run with
-// nobody at the screen answers on stderr with each box's default and keeps a record instead.
+// the rule set's questions before the rule files or the rule tables are overwritten. No core shows a
+// box itself: it hands the prompt to the Prompts its owner gave it. A window answers with real
+// boxes; a run with nobody at the screen answers on stderr with each box's default and keeps a
+// record instead.
 
 #include <string>
 
@@ -29,8 +30,8 @@ class Prompts {
   virtual ~Prompts() = default;
 
   virtual void decisionFailed(const DecisionFailure& failure) = 0;
-  // True: go on and overwrite the rule files.
-  virtual bool confirmExport(const platform::ui::MessageBox& question) = 0;
+  // A Yes/No question before something is overwritten; true: go on (Yes).
+  virtual bool confirm(const platform::ui::MessageBox& question) = 0;
   // False when nobody reads the boxes, so that what they said must be kept elsewhere (the run
   // log notes the failed decisions beside the statements they affected).
   virtual bool attended() const = 0;
@@ -41,7 +42,7 @@ class Prompts {
 class BoxPrompts : public Prompts {
  public:
   void decisionFailed(const DecisionFailure& failure) override;
-  bool confirmExport(const platform::ui::MessageBox& question) override;
+  bool confirm(const platform::ui::MessageBox& question) override;
   bool attended() const override { return true; }
 };
 

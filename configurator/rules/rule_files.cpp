@@ -35,16 +35,19 @@ bool RuleSet::exportRuleFiles() {
       .icon = platform::ui::Icon::Question,
       .buttons = platform::ui::Buttons::YesNo,
       .defaultAnswer = platform::ui::Answer::Yes};
-  if (!prompts_->confirmExport(question)) return false;
-  const std::vector<RuleFile> files = ruleFilesOf(*this);
-  for (const RuleFile& file : files) {
+  if (!prompts_->confirm(question)) return false;
+  postPendingEdits();
+  for (const RuleFile& file : ruleFilesOf(*this))
+    if (file.dataSet) file.dataSet->saveToFile(ruleFolder_ + file.name);
+  return true;
+}
+
+void RuleSet::postPendingEdits() {
+  for (const RuleFile& file : ruleFilesOf(*this)) {
     ClientDataSet* ds = file.dataSet;
     if (ds && (ds->state() == ClientDataSet::State::Edit || ds->state() == ClientDataSet::State::Insert))
       ds->post();
   }
-  for (const RuleFile& file : files)
-    if (file.dataSet) file.dataSet->saveToFile(ruleFolder_ + file.name);
-  return true;
 }
 
 void RuleSet::importRuleFiles() {
@@ -58,6 +61,8 @@ void RuleSet::importRuleFiles() {
     if (files[i].dataSet) files[i].dataSet->openFrom(std::move(read[i]));
   takeAsUnchanged();
   loadedOrStored_ = true;
+  // What the batch runs is still what is stored.
+  importedNotStored_ = true;
 }
 
 }  // namespace configurator

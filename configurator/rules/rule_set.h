@@ -10,11 +10,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "configurator/rules/prompts.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
+
+namespace platform::ui {
+class GridColumns;
+}
 
 namespace configurator {
 
@@ -81,11 +86,26 @@ class RuleSet {
   };
   std::vector<StoreStatement> storeStatements();
 
+  // A grid that shows a rule dataset, as a person knows it: its name (its tab) and its columns,
+  // bound to the dataset.
+  struct ShownGrid {
+    std::string_view name;
+    platform::ui::GridColumns& columns;
+  };
+  // What storing asks before it replaces the rule tables, in one Yes/No question (default No):
+  // whether to replace stored rules with those of a rule set that was neither loaded, imported nor
+  // stored since it was made (the tables hold rows: the counts, and each stored text that would
+  // become empty); whether to empty a stored select text of the orders or expeditions (in any rule
+  // set); whether to store the rows of a grid sorted by a title in that order. False: the answer
+  // was No, nothing changed. Refuses first as GravaRegrasBanco does. Stores nothing itself.
+  bool askBeforeStoring(const std::vector<ShownGrid>& grids);
+
   // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
-  // next load shows each dataset's rows in the order shown now. On any failure everything is
-  // rolled back and RuleStorageError names the table, the row and the server's text. Refused
-  // (RuleStoreRefused, nothing touched) while the rule set holds nothing that was loaded, imported
-  // or typed since it was made, or while a rule dataset is closed.
+  // next load shows each dataset's rows in the order shown now. New rows left blank are dropped and
+  // every other pending edit is posted first. On any failure everything is rolled back and
+  // RuleStorageError names the table, the row and the server's text. Refused (RuleStoreRefused,
+  // nothing touched) while nothing but blanks was typed into a rule set that was neither loaded,
+  // imported nor stored since it was made, or while a rule dataset is closed. Asks nothing.
   void GravaRegrasBanco();
   // Replaces the content of the rule datasets by the rule tables. Each dataset ends up with the
   // rows in the reverse of the order the server returned them, the last one current.
@@ -98,9 +118,9 @@ class RuleSet {
   // does not fit its dataset raises FileError before any dataset changes.
   void importRuleFiles();
 
-  // The rules were changed (rows posted, pending or deleted) since they were last loaded from the
-  // database or the files, or stored, or since the rule set was made. Moving and sorting are no
-  // change.
+  // The rules were changed (rows posted, pending or deleted, or imported from the files) since
+  // they were last loaded from the database or stored, or since the rule set was made. Moving and
+  // sorting are no change.
   bool edited() const;
 
  private:
@@ -112,10 +132,17 @@ class RuleSet {
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
+  // Posts the pending edit of every rule dataset, in the order of the rule files.
+  void postPendingEdits();
+  // Drops each new row whose fields are all blank, as Esc would; then refuses (RuleStoreRefused)
+  // what must not be stored: a closed dataset, or a rule set that was neither loaded, imported nor
+  // stored and into which nothing but blanks was typed.
+  void refuseStoringNothing();
 
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
+  bool importedNotStored_ = false;                 // imported since the last load or store
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

@@ -185,13 +185,9 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
 }
 
 void RuleSet::GravaRegrasBanco() {
-  // The tables are replaced whole: a rule set that is not all there would wipe what it lacks.
-  for (const ClientDataSet* ds : ruleDataSets())
-    if (!ds->active())
-      throw RuleStoreRefused("Nada foi gravado: o conjunto " + ds->name() + " est\xE1 fechado");
-  if (!loadedOrStored_ && !edited())
-    throw RuleStoreRefused(
-        "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta janela");
+  refuseStoringNothing();
+  // What the window shows is what is stored, the texts being typed included.
+  postPendingEdits();
   const std::vector<StoreStatement> statements = storeStatements();
   try {
     connection_.startTransaction();
@@ -246,9 +242,11 @@ void RuleSet::GravaRegrasBanco() {
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
+  importedNotStored_ = false;
 }
 
 void RuleSet::ObtemRegrasBanco() {
+  importedNotStored_ = false;
   try {
     fillFromTables();
   } catch (...) {

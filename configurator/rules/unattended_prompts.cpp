@@ -29,7 +29,7 @@ void UnattendedPrompts::tellRepeats() {
   }
 }
 
-bool UnattendedPrompts::confirmExport(const platform::ui::MessageBox& question) {
+bool UnattendedPrompts::confirm(const platform::ui::MessageBox& question) {
   return platform::ui::showOnStderr(question) == platform::ui::Answer::Yes;
 }
 

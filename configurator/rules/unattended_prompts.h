@@ -17,7 +17,7 @@ namespace configurator {
 class UnattendedPrompts : public Prompts {
  public:
   void decisionFailed(const DecisionFailure& failure) override;
-  bool confirmExport(const platform::ui::MessageBox& question) override;
+  bool confirm(const platform::ui::MessageBox& question) override;
   bool attended() const override { return false; }
 
   int failedDecisions() const { return failedDecisions_; }

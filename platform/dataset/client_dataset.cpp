@@ -1,6 +1,8 @@
 #include "platform/dataset/client_dataset.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -48,6 +50,11 @@ namespace {
 
 std::string trimmed(std::string_view text) {
   return std::string(platform::text::Trim(text, platform::text::Blank::kSpace));
+}
+
+// The system's reason after a file's failure text; none when the system gave none.
+std::string systemReason(int error) {
+  return error != 0 ? ". " + std::string(std::strerror(error)) : std::string();
 }
 
 }  // namespace
@@ -620,11 +627,13 @@ void ClientDataSet::saveToFile(const std::string& path) {
   packet.fields = defs_;
   for (const Row* row = rows_.first(); row != nullptr; row = row->after) packet.rows.push_back(row->values);
   const std::string bytes = writeDataPacket(packet);
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw FileError("Cannot create file \"" + path + "\"");
+  if (!out) throw FileError("Cannot create file \"" + path + "\"" + systemReason(errno));
+  errno = 0;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw FileError("Cannot write file \"" + path + "\"");
+  if (!out) throw FileError("Cannot write file \"" + path + "\"" + systemReason(errno));
 }
 
 void ClientDataSet::loadFromFile(const std::string& path) {
@@ -634,7 +643,6 @@ void ClientDataSet::loadFromFile(const std::string& path) {
 
 DataPacket ClientDataSet::readPacketFile(const std::string& path) const {
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kPacketFileLimit);
-  if (file.outcome == platform::os::FileRead::kMissing) throw FileError("Cannot open file \"" + path + "\"");
   if (!file.read()) throw FileError("Cannot open file \"" + path + "\". " + file.reason());
   DataPacket packet;
   try {

@@ -384,11 +384,12 @@ void DbGrid::deleteRow() {
   if (model_->rowCount() == 0) return;
   // The box takes the focus: a cell being typed neither writes nor closes meanwhile.
   holdEditor_ = true;
-  const Answer answer = platform::ui::show({.caption = "Confirm",
-                                            .text = "Delete record?",
+  // The row goes only on a Yes: Enter keeps it.
+  const Answer answer = platform::ui::show({.caption = "Confirma\xE7\xE3o",
+                                            .text = "Excluir a linha selecionada?",
                                             .icon = Icon::Question,
                                             .buttons = Buttons::YesNo,
-                                            .defaultAnswer = Answer::Yes,
+                                            .defaultAnswer = Answer::No,
                                             .owner = window()});
   holdEditor_ = false;
   if (answer != Answer::Yes) return;

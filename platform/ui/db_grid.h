@@ -14,7 +14,7 @@
 //   Insert       a new row before the current one
 //   Down         on the last row: a new row after it (not when that row is itself an untouched new row)
 //   Up           on an untouched new row at the end: drops it
-//   Ctrl+Delete  asks "Delete record?", then deletes the current row
+//   Ctrl+Delete  asks "Excluir a linha selecionada?" (default No), then deletes the current row
 //   Esc          in a cell being typed: drops what was typed (and the pending row when nothing was);
 //                otherwise cancels the pending edit or new row
 //   a text       opens the cell with it and puts the row in edit; in an empty grid, in a new row,

@@ -177,10 +177,10 @@ TEST_F(KestrumProcess, ATotalizerIsMadeAndAnotherDeletedFromTheKeyboard) {
     display.keys({"Tab"});
   }
   display.keys({"Down", "Down", "ctrl+Delete"});  // the new row posted, then "ICMS" asked for
-  ASSERT_TRUE(display.waitForWindow("Confirm", std::chrono::seconds(30))) << "no question";
+  ASSERT_TRUE(display.waitForWindow("Confirmação", std::chrono::seconds(30))) << "no question";
   display.keys({"alt+s"});  // "Sim"
   // The box's button clicks a moment after its key: until it is gone, a click elsewhere is lost.
-  ASSERT_TRUE(display.waitUntilClosed("Confirm", std::chrono::seconds(30)));
+  ASSERT_TRUE(display.waitUntilClosed("Confirmação", std::chrono::seconds(30)));
   ASSERT_TRUE(display.click(title, 60, 14));  // "Grava Regras no banco de dados"
   std::vector<std::string> shown = display.shownTitles();
   EXPECT_EQ(shown, std::vector<std::string>{title}) << "a box nobody expected";

@@ -249,6 +249,19 @@ TEST_P(RuleStorage, AStoreThatWouldWipeTheTablesIsRefused) {
          r.cdsDecisoes().cancel();
        },
        "nenhuma regra"},
+      {"a row typed, then deleted",
+       [](RuleSet& r) {
+         appendRows(r.cdsTotais(), {{"1", "n", "c", "a", "", "", ""}});
+         r.cdsTotais().remove();
+       },
+       "nenhuma regra"},
+      {"rows and texts of blanks, a new row of blanks pending",
+       [](RuleSet& r) {
+         appendRows(r.cdsDecisoes(), {{"", " ", "\t\r\n", ""}});
+         r.cdsSql().insert();
+         r.cdsSql().fieldByName("cmdMestre").setString(" ");
+       },
+       "nenhuma regra"},
       {"a closed dataset after typing",
        [](RuleSet& r) {
          appendRows(r.cdsDecisoes(), {{"1", "d", "1 = 1", "1"}});
@@ -275,10 +288,8 @@ TEST_P(RuleStorage, AStoreThatWouldWipeTheTablesIsRefused) {
   loaded.ObtemRegrasBanco();
   loaded.GravaRegrasBanco();
   EXPECT_EQ(sorted(storedDecisions()), sorted(decisions));
-  RuleSet typed(kind(), *conn, folder);
-  appendRows(typed.cdsTotais(), {{"1", "n", "c", "a", "", "", ""}});
-  typed.cdsTotais().remove();
-  typed.GravaRegrasBanco();
+  while (!loaded.cdsDecisoes().isEmpty()) loaded.cdsDecisoes().remove();
+  loaded.GravaRegrasBanco();
   EXPECT_TRUE(storedDecisions().empty());
 }
 

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -440,7 +442,11 @@ TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
       EXPECT_EQ(boxes.boxes()[i].text,
                 "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
                 "janela");
-    EXPECT_NE(boxes.boxes()[1].text.find("Cannot open file"), std::string::npos) << boxes.boxes()[1].text;
+    // The platform's text, and the reason.
+    const std::string decisionsFile =
+        editor == &app->frmKovrel() ? "KovrelDecisoes.xml" : "KovrelDecisoesSERV.xml";
+    EXPECT_EQ(boxes.boxes()[1].text, "Cannot open file \"" + folder.path() + "regrasNF/" + decisionsFile +
+                                         "\". " + std::strerror(ENOENT));
     EXPECT_EQ(snapshot(), before);
 
     // Loaded, a failed import keeps what was loaded: "Grava" stores it, rows in their places.
@@ -453,6 +459,205 @@ TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
     EXPECT_EQ(grid(*editor, "DBGrid3").model().rowCount(), loaded);
     click(*editor, "Button1");
     EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// The question "Grava" asks, as the box says it: its paragraphs, then whether to go on.
+std::string storeQuestion(const std::vector<std::string>& paragraphs) {
+  std::string text;
+  for (const std::string& p : paragraphs) text += p + "\r\n\r\n";
+  return text + "Deseja gravar assim mesmo?";
+}
+
+// A window whose rules were neither loaded, imported nor stored asks before "Grava" replaces the
+// stored ones, naming what would go; No (the default) leaves the tables as they were. Over empty
+// tables (a first installation) it stores without asking.
+TEST_F(Forms, AFreshEditorAsksBeforeReplacingTheStoredRules) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  const std::string orderTexts =
+      "\r\n- o texto \"SQL Mestre\" ficar\xE1 vazio (sem ele nenhuma venda pode ser calculada)"
+      "\r\n- o texto \"SQL Itens\" ficar\xE1 vazio (sem ele nenhuma venda pode ser calculada)"
+      "\r\n- o texto \"Update para a Venda\" (aba \"SQL Mestre\") ficar\xE1 vazio"
+      "\r\n- o texto \"Update para os Itens\" (aba \"SQL Mestre\") ficar\xE1 vazio";
+  const std::string expeditionTexts =
+      "\r\n- o texto \"SQL Mestre EXP\" ficar\xE1 vazio (sem ele nenhuma expedi\xE7\xE3o pode ser calculada)"
+      "\r\n- o texto \"SQL Itens EXP\" ficar\xE1 vazio (sem ele nenhuma expedi\xE7\xE3o pode ser calculada)"
+      "\r\n- o texto \"Update para a Expedi\xE7\xE3o\" (aba \"SQL Mestre EXP\") ficar\xE1 vazio"
+      "\r\n- o texto \"Update para os Itens\" (aba \"SQL Mestre EXP\") ficar\xE1 vazio";
+  const struct {
+    QWidget* editor;
+    RuleKind kind;
+    std::string texts;
+  } editors[] = {{&app->frmKovrel(), RuleKind::Product, orderTexts + expeditionTexts},
+                 {app->openWindows().at(0), RuleKind::Services, orderTexts}};
+  auto rowsIn = [&](RuleKind kind, const char* productTable) {
+    return conn->openQuery("select count(*) from " + table(kind, productTable))->field(0).asString();
+  };
+  for (const auto& e : editors) {
+    SCOPED_TRACE(e.editor->windowTitle().toStdString());
+    const std::string before = snapshot();
+    child<platform::ui::DbMemo>(*e.editor, "DBMemo1").insertPlainText("1 = 1");
+    boxes.clear();
+    click(*e.editor, "Button1");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const platform::ui::MessageBox& box = boxes.boxes()[0];
+    EXPECT_EQ(box.caption, "Confirma\xE7\xE3o");
+    EXPECT_EQ(box.buttons, platform::ui::Buttons::YesNo);
+    EXPECT_EQ(box.defaultAnswer, platform::ui::Answer::No);
+    EXPECT_EQ(box.owner, e.editor);
+    EXPECT_EQ(
+        box.text,
+        storeQuestion({"As regras desta janela n\xE3o foram obtidas do banco de dados, importadas nem "
+                       "gravadas nela, e substituir\xE3o as que est\xE3o gravadas:\r\n- decis\xF5"
+                       "es: " +
+                       rowsIn(e.kind, "GRUPOEXP") + " no banco de dados, 1 nesta janela\r\n- express\xF5" +
+                       "es: " + rowsIn(e.kind, "EXPRESOES") +
+                       " no banco de dados, 0 nesta janela\r\n- totalizadores: " +
+                       rowsIn(e.kind, "NFTOTALIZA") + " no banco de dados, 0 nesta janela" + e.texts}));
+    EXPECT_EQ(snapshot(), before);
+
+    boxes.queueAnswer(platform::ui::Answer::Yes);
+    click(*e.editor, "Button1");
+    EXPECT_EQ(serverRows(*conn, "select decisao from " + table(e.kind, "GRUPOEXP")), (Rows{{"1 = 1"}}));
+    EXPECT_EQ(rowsIn(e.kind, "EXPRESOES"), "0");
+  }
+
+  // A first installation: nothing is stored, nothing asked.
+  for (const char* t : {"NFREGRASSERV", "GRUPOEXPSERV", "EXPRESOESSERV", "NFTOTALIZASERV"})
+    db.run(std::string("DELETE FROM ") + t);
+  click(app->frmKovrel(), "Button5");
+  QWidget& first = *app->openWindows().back();
+  child<platform::ui::DbMemo>(first, "DBMemo1").insertPlainText("2 = 2");
+  boxes.clear();
+  click(first, "Button1");
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().at(0).text;
+  EXPECT_EQ(serverRows(*conn, "select decisao from GRUPOEXPSERV"), (Rows{{"2 = 2"}}));
+}
+
+// Keys that leave nothing behind are no rules typed: in a fresh window "Grava" then stores nothing
+// and says why, and the row they started is gone.
+TEST_F(Forms, KeysThatLeaveNothingStoreNothing) {
+  auto tab = [](QWidget& editor, int index) {
+    child<QTabWidget>(editor, "PageControl1").setCurrentIndex(index);
+  };
+  const struct {
+    const char* what;
+    std::function<void(QWidget&)> keys;
+  } cases[] = {
+      {"a key typed and erased in \"SQL Mestre\"",
+       [&](QWidget& editor) {
+         tab(editor, 0);
+         child<platform::ui::DbMemo>(editor, "DBMemo2").setFocus();
+         type("x");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+       }},
+      {"a key that a number column refused in an empty grid",
+       [&](QWidget& editor) {
+         tab(editor, 2);
+         grid(editor, "DBGrid3").setFocus();
+         type("x");
+       }},
+      {"Tab in \"SQL Itens\"",
+       [&](QWidget& editor) {
+         tab(editor, 1);
+         child<platform::ui::DbMemo>(editor, "DBMemo3").setFocus();
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+       }},
+      {"blanks and a line break in a decision",
+       [&](QWidget& editor) {
+         tab(editor, 2);
+         child<platform::ui::DbMemo>(editor, "DBMemo1").setFocus();
+         type("  ");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    start();
+    click(app->frmKovrel(), "Button5");
+    const std::string before = snapshot();
+    for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows().at(0)}) {
+      SCOPED_TRACE(editor->windowTitle().toStdString());
+      ASSERT_TRUE(showActive(*editor));
+      c.keys(*editor);
+      boxes.clear();
+      // The button takes the focus from what was being typed, as a person's click does.
+      QTest::mouseClick(&child<QPushButton>(*editor, "Button1"), Qt::LeftButton);
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text,
+                "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta "
+                "janela");
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(grid(*editor, "DBGrid3").model().rowCount(), 0);
+      editor->hide();
+    }
+  }
+}
+
+// In a loaded window too, "Grava" asks before a stored select text becomes empty (a text of blanks
+// is empty); an update text emptied is stored without a question.
+TEST_F(Forms, EmptyingAStoredSelectTextIsAskedAbout) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  ASSERT_TRUE(showActive(editor));
+  click(editor, "Button2");
+  const std::string before = snapshot();
+  child<QTabWidget>(editor, "PageControl1").setCurrentIndex(1);  // SQL Itens
+  auto& items = child<platform::ui::DbMemo>(editor, "DBMemo3");
+  items.setFocus();
+  items.selectAll();
+  QTest::keyClick(&items, Qt::Key_Delete);
+  QTest::keyClick(&items, Qt::Key_Tab);
+  child<platform::ui::DbMemo>(editor, "DBMemo5").clear();  // SQL Mestre EXP
+  child<platform::ui::DbMemo>(editor, "DBMemo6").clear();  // Update para a Venda
+  boxes.clear();
+  click(editor, "Button1");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(
+      boxes.boxes()[0].text,
+      storeQuestion({"Gravar substituir\xE1 no banco de dados:"
+                     "\r\n- o texto \"SQL Itens\" ficar\xE1 vazio (sem ele nenhuma venda pode ser calculada)"
+                     "\r\n- o texto \"SQL Mestre EXP\" ficar\xE1 vazio (sem ele nenhuma expedi\xE7\xE3o "
+                     "pode ser calculada)"}));
+  EXPECT_EQ(boxes.boxes()[0].defaultAnswer, platform::ui::Answer::No);
+  EXPECT_EQ(snapshot(), before);
+
+  click(editor, "Button2");
+  child<platform::ui::DbMemo>(editor, "DBMemo6").clear();
+  boxes.clear();
+  click(editor, "Button1");
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().at(0).text;
+  EXPECT_EQ(serverRows(*conn, "select sqlupmestre from NFREGRAS where codregra = 1"), (Rows{{""}}));
+  editor.hide();
+}
+
+// A grid sorted by a title click is stored in that order only when the person says so: the
+// question names each sorted grid and its column as the grid titles it.
+TEST_F(Forms, ATitleSortIsAskedAboutBeforeStoring) {
+  start();
+  click(app->frmKovrel(), "Button5");
+  for (QWidget* editor : {static_cast<QWidget*>(&app->frmKovrel()), app->openWindows().at(0)}) {
+    SCOPED_TRACE(editor->windowTitle().toStdString());
+    click(*editor, "Button2");
+    const std::string before = snapshot();
+    emit grid(*editor, "grExpressoes").titleClicked(4);  // Campo
+    emit grid(*editor, "grTotais").titleClicked(0);      // CodCalc, titled "Cod"
+    emit grid(*editor, "grTotais").titleClicked(0);      // descending
+    boxes.clear();
+    click(*editor, "Button1");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(
+        boxes.boxes()[0].text,
+        storeQuestion({"A grade \"Totalizadores\" est\xE1 ordenada pela coluna \"Cod\" (decrescente): as "
+                       "linhas ser\xE3o gravadas nessa ordem, e \xE9 nessa ordem que os c\xE1lculos as "
+                       "usar\xE3o.",
+                       "A grade \"Express\xF5"
+                       "es\" est\xE1 ordenada pela coluna \"Campo\" (crescente): as linhas ser\xE3o "
+                       "gravadas nessa ordem, e \xE9 nessa ordem que os c\xE1lculos as usar\xE3o."}));
+    EXPECT_EQ(boxes.boxes()[0].defaultAnswer, platform::ui::Answer::No);
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -501,12 +706,13 @@ TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   ASSERT_EQ(shownDecisions.at(0), "77|Nova no topo|77");
   ASSERT_EQ(shownDecisions.filter("78|Nova no meio|78").size(), 1);
   ASSERT_EQ(shownExpressions.filter("1|77|NOVA|2|VALORIPI|0").size(), 1);
+  boxes.queueAnswer(platform::ui::Answer::Yes);  // stored in the order shown, sorted by "Campo"
   click(editor, "Button1");
   click(editor, "Button2");
   EXPECT_EQ(shownRows(decisions), shownDecisions);
   EXPECT_EQ(shownRows(expressions), shownExpressions);
   EXPECT_EQ(shownRows(grid(editor, "grTotais")), shownTotals);
-  EXPECT_TRUE(boxes.boxes().size() == 1u) << boxes.boxes().back().text;
+  EXPECT_EQ(boxes.boxes().size(), 2u) << boxes.boxes().back().text;
 
   auto batchRun = [&] {
     configurator::TagRunOptions options;
@@ -518,10 +724,13 @@ TEST_F(Forms, StoringAndLoadingKeepsTheOrderShown) {
   };
   const Rows values = batchRun();
   const std::string tables = snapshot();
+  boxes.clear();
   for (int i = 0; i < 3; ++i) {
     click(editor, "Button2");
+    boxes.queueAnswer(platform::ui::Answer::Yes);  // the sort stays
     click(editor, "Button1");
   }
+  EXPECT_EQ(boxes.boxes().size(), 3u);
   EXPECT_EQ(snapshot(), tables);
   EXPECT_EQ(batchRun(), values);
   EXPECT_EQ(snapshot(), tables);
@@ -572,6 +781,29 @@ TEST_F(Forms, ClosingWithEditsNotStoredAsks) {
     SCOPED_TRACE("services: edited, then stored");
     QWidget& editor = newServicesEditor();
     loadAndEdit(editor);
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: a text typed, then stored");
+    QWidget& editor = newServicesEditor();
+    click(editor, "Button2");
+    child<platform::ui::DbMemo>(editor, "DBMemo2").insertPlainText(" ");
+    tryClose(editor, true, platform::ui::Answer::No);
+    click(editor, "Button1");
+    tryClose(editor, false);
+  }
+  {
+    SCOPED_TRACE("services: imported, then stored");
+    QWidget& source = newServicesEditor();
+    click(source, "Button2");
+    boxes.queueAnswer(platform::ui::Answer::Yes);
+    click(source, "btSalvar");
+    tryClose(source, false);
+    QWidget& editor = newServicesEditor();
+    click(editor, "btCarregar");
+    // What the batch runs is still what was stored before.
     tryClose(editor, true, platform::ui::Answer::No);
     click(editor, "Button1");
     tryClose(editor, false);
@@ -646,9 +878,14 @@ TEST_F(Forms, AFreshServicesEditorTakesDecisionsFromTheKeyboard) {
   boxes.queueAnswer(platform::ui::Answer::Yes);
   QTest::keyClick(&decisions, Qt::Key_Delete, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Confirma\xE7\xE3o");
+  EXPECT_EQ(boxes.boxes()[0].text, "Excluir a linha selecionada?");
+  EXPECT_EQ(boxes.boxes()[0].defaultAnswer, platform::ui::Answer::No);
   EXPECT_EQ(cell(decisions, 0, "Descricao"), "Terceira");
   EXPECT_EQ(cell(decisions, 1, "Descricao"), "Segunda");
+  boxes.queueAnswer(platform::ui::Answer::Yes);  // over the stored services rules
   click(editor, "Button1");
+  EXPECT_EQ(boxes.boxes().size(), 2u);
   // Stored from the last row up, so that a load shows them as the grid does.
   EXPECT_EQ(serverRows(*conn, "select descricao, decisao from GRUPOEXPSERV"),
             (Rows{{"Segunda", ""}, {"Terceira", "2 = 2"}}));

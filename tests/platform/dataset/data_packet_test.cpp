@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/dataset/client_dataset.h"
@@ -205,9 +207,17 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
   }
 }
 
+// The platform's text names the file, the system's the reason.
 TEST_F(Packets, MissingFileLeavesTheDatasetClosed) {
   ds.createDataSet();
   addRow(ds, "1", "x", "1", "y");
+  const std::string unmade = (dir / "none" / "made.xml").string();
+  try {
+    ds.saveToFile(unmade);
+    ADD_FAILURE() << "saved";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + unmade + "\". " + std::strerror(ENOENT));
+  }
   ds.edit();
   ds.field(1).setString("pending");
   const std::string path = (dir / "none.xml").string();
@@ -215,7 +225,7 @@ TEST_F(Packets, MissingFileLeavesTheDatasetClosed) {
     ds.loadFromFile(path);
     FAIL();
   } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\"");
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + std::strerror(ENOENT));
   }
   EXPECT_FALSE(ds.active());
   EXPECT_THROW(ds.emptyDataSet(), DataSetError);

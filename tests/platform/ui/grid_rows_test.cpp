@@ -275,8 +275,10 @@ TEST_F(GridRows, TheBoxesAskAndTell) {
   boxes.queueAnswer(Answer::No);
   step("^Del");
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Delete record?");
+  EXPECT_EQ(boxes.boxes()[0].caption, "Confirma\xE7\xE3o");
+  EXPECT_EQ(boxes.boxes()[0].text, "Excluir a linha selecionada?");
   EXPECT_EQ(boxes.boxes()[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(boxes.boxes()[0].defaultAnswer, Answer::No);
   EXPECT_EQ(boxes.boxes()[0].owner, &window);
 
   grid->setCurrentIndex(grid->model().index(1, 2));
