@@ -178,13 +178,25 @@ PasswordKey loadPasswordKey(const std::string& folder) {
   if (const char* env = std::getenv("KESTRUM_SENHA_KEY"); env && *env) return parsePasswordKey(env);
   // 32 digits and a line break; anything far longer is no key.
   constexpr std::size_t kKeyFileLimit = 4096;
-  platform::os::FileContents file = platform::os::ReadRegularFile(folder + "tarmelinconf.key", kKeyFileLimit);
-  if (file.outcome == platform::os::FileRead::kMissing || file.outcome == platform::os::FileRead::kFailed)
+  const std::string path = folder + kKeyFileName;
+  platform::os::FileContents file = platform::os::ReadRegularFile(path, kKeyFileLimit);
+  if (file.outcome == platform::os::FileRead::kMissing)
     throw PasswordError("No key to decipher the database password: " + std::string(kKeyPlace));
-  // Whatever else stands there (a folder, a pipe, a file beyond the limit) is a damaged key.
-  PasswordKey key = parsePasswordKey(file.bytes);
-  std::memset(file.bytes.data(), 0, file.bytes.size());
-  return key;
+  if (!file.read())
+    throw PasswordError("The key file \"" + path + "\" cannot be read (" + file.reason() +
+                        "): " + std::string(kKeyPlace));
+  // Windows editors may save it in UTF-8 with a byte-order mark.
+  std::string_view digits = file.bytes;
+  if (digits.starts_with("\xEF\xBB\xBF")) digits.remove_prefix(3);
+  try {
+    PasswordKey key = parsePasswordKey(digits);
+    std::memset(file.bytes.data(), 0, file.bytes.size());
+    return key;
+  } catch (const PasswordError&) {
+    std::memset(file.bytes.data(), 0, file.bytes.size());
+    throw PasswordError("The key in \"" + path +
+                        "\" is not 32 hexadecimal digits: " + std::string(kKeyPlace));
+  }
 }
 
 }  // namespace support

@@ -25,6 +25,9 @@ class PasswordError : public std::runtime_error {
 
 using PasswordKey = std::array<std::uint8_t, 16>;
 
+// The key file's name in a program folder.
+inline constexpr char kKeyFileName[] = "tarmelinconf.key";
+
 // Standard Base64 with "=" padding; any other character (line breaks included) raises
 // "Invalid Base64 Character".
 std::string decodeBase64(std::string_view text);
@@ -39,8 +42,9 @@ std::string encipherPassword(std::string_view password, const PasswordKey& key);
 
 // 32 hexadecimal digits (blanks around them ignored); PasswordError otherwise.
 PasswordKey parsePasswordKey(std::string_view text);
-// The key from KESTRUM_SENHA_KEY, else from folder + "tarmelinconf.key"; PasswordError saying
-// where the key goes when neither is there.
+// The key from KESTRUM_SENHA_KEY, else from folder + "tarmelinconf.key" (a UTF-8 byte-order mark
+// before the digits is skipped); PasswordError saying where the key goes when neither is there, and
+// naming the file that cannot be read or holds no key.
 PasswordKey loadPasswordKey(const std::string& folder);
 
 }  // namespace support

@@ -17,14 +17,20 @@ std::string trimmedBlanks(const std::string& s) {
 // Why the settings file gave no password, for the person who must fix it; empty when it was read.
 std::string unreadable(const std::string& path) {
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
-  if (file.outcome == platform::os::FileRead::kTooLarge)
-    return "o arquivo de configura\xE7\xE3o \"" + path + "\" \xE9 grande demais (mais de " +
-           std::to_string(kSettingsFileLimit / 1024) + " KB)";
-  if (!file.read() || file.bytes.empty())
-    return "o arquivo de configura\xE7\xE3o \"" + path +
-           "\" n\xE3o existe ou n\xE3o p\xF4"
-           "de ser lido";
-  return {};
+  const std::string named = "o arquivo de configura\xE7\xE3o \"" + path + "\" ";
+  switch (file.outcome) {
+    case platform::os::FileRead::kRead:
+      return file.bytes.empty() ? named + "est\xE1 vazio" : std::string();
+    case platform::os::FileRead::kMissing:
+      return named + "n\xE3o existe";
+    case platform::os::FileRead::kTooLarge:
+      return named + "\xE9 grande demais (mais de " + std::to_string(kSettingsFileLimit / 1024) + " KB)";
+    default:
+      return named +
+             "n\xE3o p\xF4"
+             "de ser lido (" +
+             file.reason() + ")";
+  }
 }
 
 }  // namespace

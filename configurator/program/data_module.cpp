@@ -45,6 +45,14 @@ void sayStoppedWhileAttaching(const TdmRegraNF& module) {
   support::GravaLogErro(&module, text, false, "");
 }
 
+// The error log's words for a failure before any tag: the settings, the password's key, the
+// database.
+const char* const kSetUpFailed =
+    "O programa n\xE3o p\xF4"
+    "de come\xE7"
+    "ar: falha na configura\xE7\xE3o (tarmelinconf.ini, "
+    "tarmelinconf.key) ou na abertura do banco de dados";
+
 // The process's status for a run that failed or was stopped.
 constexpr int kStoppedStatus = 1;
 
@@ -180,17 +188,24 @@ void TdmRegraNF::DataModuleCreate() {
     // An attach waits as long as the server or the engine's other processes make it; a stop cannot
     // reach into it, and there is nothing yet to roll back.
     platform::os::StopEndsProcess stopEndsAttach([this] { sayStoppedWhileAttaching(*this); }, kStoppedStatus);
-    allowConfiguredLibraries(support::PastaAplicacao());
-    // A connection that does not open is silent here; the queries on it fail where they are made.
-    support::ConectaBanco(dbxDB);
+    try {
+      allowConfiguredLibraries(support::PastaAplicacao());
+      // A connection that does not open is silent here; the queries on it fail where they are made.
+      support::ConectaBanco(dbxDB);
 
-    std::string host, caminho, senha;
-    bool sqlServer = false;
-    support::LeConfiguracao(host, caminho, senha, sqlServer);
-    // Opened as a Firebird database whatever server the settings choose.
-    ibDb.reset();
-    ibDb = std::make_unique<platform::db::FirebirdConnection>(
-        platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+      std::string host, caminho, senha;
+      bool sqlServer = false;
+      support::LeConfiguracao(host, caminho, senha, sqlServer);
+      // Opened as a Firebird database whatever server the settings choose.
+      ibDb.reset();
+      ibDb = std::make_unique<platform::db::FirebirdConnection>(
+          platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+    } catch (const std::exception& error) {
+      // A host that starts the program unattended reads the error log: why it could not begin is
+      // kept there as well as said.
+      support::GravaLogErro(this, kSetUpFailed, false, "", support::ErroDe(error));
+      throw;
+    }
   }
 
   // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found

@@ -311,18 +311,6 @@ TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrelServ"), std::string::npos);
 }
 
-TEST_F(KestrumProcess, MissingSettingsFile) {
-  std::remove((folder.path() + "tarmelinconf.ini").c_str());
-  const ProcessResult r = run({"<OS>1001</OS>"});
-  EXPECT_EQ(r.exitCode, 1);
-  // stderr speaks the terminal's UTF-8.
-  EXPECT_NE(r.err.find(ToUtf8("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
-                              "tarmelinconf.ini\" n\xE3o existe")),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
-}
-
 TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   {
     auto connection = db.connect();

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
@@ -76,15 +77,29 @@ TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
 
 TEST_F(SettingsTest, MissingOrUnreadableFileFailsOnThePasswordAndIsNamed) {
   const std::string path = folder.path() + "tarmelinconf.ini";
-  for (const bool isFolder : {false, true}) {
-    if (isFolder) std::filesystem::create_directory(path);
+  const std::string named = "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path + "\" ";
+  struct Case {
+    std::function<void()> make;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[] {}, named + "n\xE3o existe"},
+      {[&] { std::filesystem::create_directory(path); }, named + "n\xE3o p\xF4"
+                                                                 "de ser lido (Not a regular file)"},
+      {[&] {
+         std::filesystem::remove(path);
+         folder.write("tarmelinconf.ini", "");
+       },
+       named + "est\xE1 vazio"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    c.make();
     try {
       support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
       ADD_FAILURE() << "no error";
     } catch (const support::PasswordError& e) {
-      EXPECT_EQ(std::string(e.what()), "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
-                                           "\" n\xE3o existe ou n\xE3o p\xF4"
-                                           "de ser lido");
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
     EXPECT_EQ(host, "");
     EXPECT_EQ(caminho, "");
