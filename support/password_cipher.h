@@ -39,6 +39,8 @@ std::string encodeBase64(std::string_view bytes);
 std::string decipherPassword(std::string_view stored, const PasswordKey& key);
 // The stored text for a password (for the program that writes the settings, and for tests).
 std::string encipherPassword(std::string_view password, const PasswordKey& key);
+// True when decipherPassword gives the password back: it holds no control character.
+bool isStorablePassword(std::string_view password);
 
 // 32 hexadecimal digits (blanks around them ignored); PasswordError otherwise.
 PasswordKey parsePasswordKey(std::string_view text);
@@ -46,5 +48,10 @@ PasswordKey parsePasswordKey(std::string_view text);
 // before the digits is skipped); PasswordError saying where the key goes when neither is there, and
 // naming the file that cannot be read or holds no key.
 PasswordKey loadPasswordKey(const std::string& folder);
+
+// Makes folder + "tarmelinconf.key" with a new random key, readable by its owner alone, when there is
+// none; false when one is there (it is left as it is). Raises std::system_error ("cannot write
+// <file>: <why>") when it cannot be made.
+bool makePasswordKeyFile(const std::string& folder);
 
 }  // namespace support
