@@ -214,14 +214,16 @@ void TdmRegraNF::DataModuleCreate() {
   // that is there but holds no number does nothing, and neither does a second tag of one kind (only
   // the first is carried out): the host is told of each, and why.
   auto numberOf = [&](const std::string& open, const std::string& close) -> std::optional<int> {
+    // A tag that holds what a person typed is named with (a part of) it.
+    auto nothingDoneWith = [&](const std::string& value, bool closed, const std::string& reason) {
+      const std::string end = closed ? close : "";
+      nothingDone(open + Excerpt(FromTerminal(value)) + end, reason, open + TypedExcerpt(value) + end);
+    };
     const TagText tag = tagText(first_, open, close);
     if (!tag.present) return std::nullopt;
-    for (const auto& [value, closed] : tag.repeated) {
-      const std::string reason =
-          "s\xF3 a primeira etiqueta " + open + " do primeiro argumento \xE9 executada";
-      nothingDone(open + Excerpt(FromTerminal(value)) + (closed ? close : ""), reason,
-                  open + TypedExcerpt(value) + (closed ? close : ""));
-    }
+    for (const auto& [value, closed] : tag.repeated)
+      nothingDoneWith(value, closed,
+                      "s\xF3 a primeira etiqueta " + open + " do primeiro argumento \xE9 executada");
     if (!tag.closed) {
       nothingDone(open, "falta o texto de fechamento " + close);
       return std::nullopt;
@@ -231,9 +233,7 @@ void TdmRegraNF::DataModuleCreate() {
       return std::nullopt;
     }
     const std::optional<int> number = tagNumber(tag.value);
-    if (!number)
-      nothingDone(open + Excerpt(FromTerminal(tag.value)) + close, "o valor n\xE3o \xE9 um n\xFAmero inteiro",
-                  open + TypedExcerpt(tag.value) + close);
+    if (!number) nothingDoneWith(tag.value, true, "o valor n\xE3o \xE9 um n\xFAmero inteiro");
     return number;
   };
   if (const auto n = numberOf("<OS>", "</OS>")) ProcessaDocumento(1, *n);
