@@ -1,11 +1,14 @@
 #include "support/password_cipher.h"
 
 #include <nettle/blowfish.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
+#include "platform/os/file_replacement.h"
 #include "platform/os/regular_file.h"
 
 namespace support {
@@ -125,11 +128,7 @@ std::string decipherPassword(std::string_view stored, const PasswordKey& key) {
   std::memset(stream.data(), 0, stream.size());
   // A wrong key or a damaged text passes the count check now and then; what it gives is noise, with
   // control characters that no password holds (and that the server would refuse in other words).
-  const bool control = std::any_of(password.begin(), password.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  if (control) {
+  if (!isStorablePassword(password)) {
     std::memset(password.data(), 0, password.size());
     throw PasswordError(kCannotDecipher);
   }
@@ -148,6 +147,13 @@ std::string encipherPassword(std::string_view password, const PasswordKey& key) 
   for (std::size_t b = 0; b < stream.size(); b += BLOWFISH_BLOCK_SIZE)
     cipher.encrypt(reinterpret_cast<std::uint8_t*>(stream.data() + b));
   return encodeBase64(stream);
+}
+
+bool isStorablePassword(std::string_view password) {
+  return std::none_of(password.begin(), password.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 PasswordKey parsePasswordKey(std::string_view text) {
@@ -178,13 +184,40 @@ PasswordKey loadPasswordKey(const std::string& folder) {
   if (const char* env = std::getenv("KESTRUM_SENHA_KEY"); env && *env) return parsePasswordKey(env);
   // 32 digits and a line break; anything far longer is no key.
   constexpr std::size_t kKeyFileLimit = 4096;
-  platform::os::FileContents file = platform::os::ReadRegularFile(folder + "tarmelinconf.key", kKeyFileLimit);
-  if (file.outcome == platform::os::FileRead::kMissing || file.outcome == platform::os::FileRead::kFailed)
+  const std::string path = folder + kKeyFileName;
+  platform::os::FileContents file = platform::os::ReadRegularFile(path, kKeyFileLimit);
+  if (file.outcome == platform::os::FileRead::kMissing)
     throw PasswordError("No key to decipher the database password: " + std::string(kKeyPlace));
-  // Whatever else stands there (a folder, a pipe, a file beyond the limit) is a damaged key.
-  PasswordKey key = parsePasswordKey(file.bytes);
-  std::memset(file.bytes.data(), 0, file.bytes.size());
-  return key;
+  if (!file.read())
+    throw PasswordError("The key file \"" + path + "\" cannot be read (" + file.reason() +
+                        "): " + std::string(kKeyPlace));
+  // Windows editors may save it in UTF-8 with a byte-order mark.
+  std::string_view digits = file.bytes;
+  if (digits.starts_with("\xEF\xBB\xBF")) digits.remove_prefix(3);
+  try {
+    PasswordKey key = parsePasswordKey(digits);
+    std::memset(file.bytes.data(), 0, file.bytes.size());
+    return key;
+  } catch (const PasswordError&) {
+    std::memset(file.bytes.data(), 0, file.bytes.size());
+    throw PasswordError("The key in \"" + path +
+                        "\" is not 32 hexadecimal digits: " + std::string(kKeyPlace));
+  }
+}
+
+bool makePasswordKeyFile(const std::string& folder) {
+  PasswordKey key{};
+  if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
+    throw std::system_error(errno, std::generic_category(), "cannot draw a new key");
+  std::string digits;
+  for (const std::uint8_t byte : key) {
+    digits += "0123456789abcdef"[byte >> 4];
+    digits += "0123456789abcdef"[byte & 0xF];
+  }
+  key.fill(0);
+  const bool made = platform::os::CreateFileOnce(folder + kKeyFileName, digits + "\n", 0600);
+  std::fill(digits.begin(), digits.end(), '\0');
+  return made;
 }
 
 }  // namespace support

@@ -25,6 +25,9 @@ class PasswordError : public std::runtime_error {
 
 using PasswordKey = std::array<std::uint8_t, 16>;
 
+// The key file's name in a program folder.
+inline constexpr char kKeyFileName[] = "tarmelinconf.key";
+
 // Standard Base64 with "=" padding; any other character (line breaks included) raises
 // "Invalid Base64 Character".
 std::string decodeBase64(std::string_view text);
@@ -36,11 +39,19 @@ std::string encodeBase64(std::string_view bytes);
 std::string decipherPassword(std::string_view stored, const PasswordKey& key);
 // The stored text for a password (for the program that writes the settings, and for tests).
 std::string encipherPassword(std::string_view password, const PasswordKey& key);
+// True when decipherPassword gives the password back: it holds no control character.
+bool isStorablePassword(std::string_view password);
 
 // 32 hexadecimal digits (blanks around them ignored); PasswordError otherwise.
 PasswordKey parsePasswordKey(std::string_view text);
-// The key from KESTRUM_SENHA_KEY, else from folder + "tarmelinconf.key"; PasswordError saying
-// where the key goes when neither is there.
+// The key from KESTRUM_SENHA_KEY, else from folder + "tarmelinconf.key" (a UTF-8 byte-order mark
+// before the digits is skipped); PasswordError saying where the key goes when neither is there, and
+// naming the file that cannot be read or holds no key.
 PasswordKey loadPasswordKey(const std::string& folder);
+
+// Makes folder + "tarmelinconf.key" with a new random key, readable by its owner alone, when there is
+// none; false when one is there (it is left as it is). Raises std::system_error ("cannot write
+// <file>: <why>") when it cannot be made.
+bool makePasswordKeyFile(const std::string& folder);
 
 }  // namespace support

@@ -1,9 +1,12 @@
 #include "support/settings.h"
 
+#include <stdexcept>
+
 #include "support/general.h"
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
+#include "platform/os/file_replacement.h"
 #include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
 
@@ -17,21 +20,27 @@ std::string trimmedBlanks(const std::string& s) {
 // Why the settings file gave no password, for the person who must fix it; empty when it was read.
 std::string unreadable(const std::string& path) {
   const platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
-  if (file.outcome == platform::os::FileRead::kTooLarge)
-    return "o arquivo de configura\xE7\xE3o \"" + path + "\" \xE9 grande demais (mais de " +
-           std::to_string(kSettingsFileLimit / 1024) + " KB)";
-  if (!file.read() || file.bytes.empty())
-    return "o arquivo de configura\xE7\xE3o \"" + path +
-           "\" n\xE3o existe ou n\xE3o p\xF4"
-           "de ser lido";
-  return {};
+  const std::string named = "o arquivo de configura\xE7\xE3o \"" + path + "\" ";
+  switch (file.outcome) {
+    case platform::os::FileRead::kRead:
+      return file.bytes.empty() ? named + "est\xE1 vazio" : std::string();
+    case platform::os::FileRead::kMissing:
+      return named + "n\xE3o existe";
+    case platform::os::FileRead::kTooLarge:
+      return named + "\xE9 grande demais (mais de " + std::to_string(kSettingsFileLimit / 1024) + " KB)";
+    default:
+      return named +
+             "n\xE3o p\xF4"
+             "de ser lido (" +
+             file.reason() + ")";
+  }
 }
 
 }  // namespace
 
 void readSettingsFrom(const std::string& folder, std::string& host, std::string& caminho, std::string& senha,
                       bool& sqlServer) {
-  const IniFile ini(folder + "tarmelinconf.ini");
+  const IniFile ini(folder + kSettingsFileName);
   sqlServer = trimmedBlanks(ini.readString("dados", "SQLSERVER", "")) == "1";
   host = ini.readString("dados", "host", "");
   caminho = ini.readString("dados", "caminho", "");
@@ -40,10 +49,27 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
   // whatever the key.
   if (decodeBase64(stored).size() < 8) {
     // A person who must fix it is told which file is not there.
-    const std::string why = unreadable(folder + "tarmelinconf.ini");
+    const std::string why = unreadable(folder + kSettingsFileName);
     throw PasswordError(why.empty() ? "Invalid file format" : "Invalid file format: " + why);
   }
   senha = decipherPassword(stored, loadPasswordKey(folder));
+}
+
+void writeSettingsTo(const std::string& folder, const std::string& host, const std::string& caminho,
+                     const std::string& senha, bool sqlServer, const PasswordKey& key) {
+  if (!isStorablePassword(senha))
+    throw PasswordError("The database password holds a control character, which cannot be stored");
+  const std::string path = folder + kSettingsFileName;
+  platform::os::FileContents file = platform::os::ReadRegularFile(path, kSettingsFileLimit);
+  // What cannot be read whole would be lost.
+  if (!file.read() && file.outcome != platform::os::FileRead::kMissing)
+    throw std::runtime_error("cannot read " + path + ": " + file.reason());
+  const std::string text = WithSection(file.bytes, "dados",
+                                       {{"SQLSERVER", sqlServer ? "1" : "0"},
+                                        {"host", host},
+                                        {"caminho", caminho},
+                                        {"senha", encipherPassword(senha, key)}});
+  platform::os::ReplaceFile(path, text, 0644);
 }
 
 void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha, bool& sqlServer) {

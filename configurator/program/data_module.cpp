@@ -1,18 +1,20 @@
 #include "configurator/program/data_module.h"
 
 #include <QApplication>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/program/host_line.h"
 #include "configurator/program/library_settings.h"
-#include "configurator/rules/rule_viewer.h"
 #include "configurator/program/unfinished_run_exit.h"
+#include "configurator/rules/rule_viewer.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/stderr_writer.h"
 #include "platform/os/stop_ends_process.h"
+#include "platform/text/blanks.h"
 #include "platform/text/encoding.h"
 #include "platform/text/excerpt.h"
 #include "platform/text/numbers.h"
@@ -26,25 +28,13 @@ namespace configurator {
 
 namespace {
 
+using platform::text::Excerpt;
+using platform::text::ForTerminal;
+using platform::text::FromTerminal;
+using platform::text::TypedExcerpt;
+
 // A viewer tag with no screen to show the viewer on.
 struct NoScreenForViewer {};
-
-std::string notAnInteger(const std::string& shown) {
-  return "'" + shown + "' is not a valid integer value";
-}
-
-// A tag's value that is no integer; the terminal is shown the value as it was typed.
-class TagValueError : public std::invalid_argument {
- public:
-  explicit TagValueError(const std::string& typed)
-      : std::invalid_argument(notAnInteger(platform::text::Excerpt(platform::text::FromTerminal(typed)))),
-        // The message's own words are ASCII, the same bytes in the terminal's set.
-        onTerminal_(notAnInteger(platform::text::TypedExcerpt(typed))) {}
-  const std::string& onTerminal() const { return onTerminal_; }
-
- private:
-  std::string onTerminal_;
-};
 
 // A stop while the connections attach: nothing is open to roll back, so the process ends at once.
 void sayStoppedWhileAttaching(const TdmRegraNF& module) {
@@ -55,15 +45,24 @@ void sayStoppedWhileAttaching(const TdmRegraNF& module) {
   support::GravaLogErro(&module, text, false, "");
 }
 
+// The error log's words for a failure before any tag: the settings, the password's key, the
+// database.
+const char* const kSetUpFailed =
+    "O programa n\xE3o p\xF4"
+    "de come\xE7"
+    "ar: falha na configura\xE7\xE3o (tarmelinconf.ini, "
+    "tarmelinconf.key) ou na abertura do banco de dados";
+
 // The process's status for a run that failed or was stopped.
 constexpr int kStoppedStatus = 1;
 
-// The number of a tag, as typed on the command line.
-int tagNumber(const std::string& typed) {
+// The number of a tag, as typed on the command line, without the blanks around it; nothing when it
+// holds no integer.
+std::optional<int> tagNumber(const std::string& typed) {
   try {
-    return StrToInt(platform::text::FromTerminal(typed));
+    return StrToInt(FromTerminal(platform::text::Trim(typed, platform::text::Blank::kControl)));
   } catch (const std::invalid_argument&) {
-    throw TagValueError(typed);
+    return std::nullopt;
   }
 }
 
@@ -72,17 +71,24 @@ struct TagText {
   bool present = false;  // its opening text is there
   bool closed = false;   // its closing text follows the opening one
   std::string value;     // the text between them, as typed
-  int count = 0;         // how often the opening text stands there
+  // The tags of its kind after it: the text up to the first closing text after each, as typed, and
+  // whether there is one.
+  std::vector<std::pair<std::string, bool>> repeated;
 };
 
-TagText tagText(const std::string& first, const char* open, const char* close) {
+TagText tagText(const std::string& first, const std::string& open, const std::string& close) {
   TagText tag;
   const std::size_t opening = support::Posicao(open, first);
   if (opening == 0) return tag;
   tag.present = true;
   tag.closed = support::Posicao(close, first) > opening;
   tag.value = support::TextoEntre(first, open, close);
-  for (std::size_t at = first.find(open); at != std::string::npos; at = first.find(open, at + 1)) ++tag.count;
+  for (std::size_t at = opening - 1; (at = first.find(open, at + 1)) != std::string::npos;) {
+    const std::size_t start = at + open.size();
+    const std::size_t end = first.find(close, start);
+    tag.repeated.emplace_back(first.substr(start, end == std::string::npos ? end : end - start),
+                              end != std::string::npos);
+  }
   return tag;
 }
 
@@ -92,7 +98,7 @@ int StrToInt(const std::string& text) {
   std::int32_t value = 0;
   if (platform::text::ParseInt32(text, {.spaces = platform::text::Spaces::kLeading, .hexadecimal = true},
                                  &value) != platform::text::ParseResult::kOk)
-    throw std::invalid_argument(notAnInteger(platform::text::Excerpt(text)));
+    throw std::invalid_argument("'" + Excerpt(text) + "' is not a valid integer value");
   return value;
 }
 
@@ -114,12 +120,6 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
   } catch (const NoScreenForViewer&) {
     succeeded_ = false;
     viewerWithoutScreen_ = true;
-  } catch (const TagValueError& error) {
-    succeeded_ = false;
-    platform::ui::show({.caption = "Erro",
-                        .text = error.what(),
-                        .terminalText = error.onTerminal(),
-                        .icon = platform::ui::Icon::Error});
   } catch (const std::exception& error) {
     succeeded_ = false;
     // A stop asked from outside is not waited on: its message goes to stderr even with a display.
@@ -165,16 +165,21 @@ void TdmRegraNF::ProcessaDocumento(int kind, int number) {
   const std::string n = std::to_string(number);
   std::string tag = std::string("<") + name + ">" + n + "</" + name + ">";
   if (report.documentMissing) {
-    nothingDone(tag, kind == 2 ? "a expedi\xE7\xE3o " + n + " n\xE3o existe" : "a OS " + n + " n\xE3o existe");
+    nothingDone(tag,
+                kind == 2 ? "a expedi\xE7\xE3o " + n + " n\xE3o existe" : "a OS " + n + " n\xE3o existe");
   } else {
     writtenTags_.push_back(std::move(tag));
   }
 }
 
-void TdmRegraNF::nothingDone(const std::string& tag, const std::string& reason) {
+void TdmRegraNF::nothingDone(const std::string& tag, const std::string& reason, const std::string& typedTag) {
   ++tagsWithoutWork_;
-  const std::string text = "nada feito para a etiqueta " + tag + ": " + reason;
-  SayToHost(text);
+  const std::string said = "nada feito para a etiqueta ";
+  const std::string text = said + tag + ": " + reason;
+  if (typedTag.empty())
+    SayToHost(text);
+  else
+    SayTypedToHost(ForTerminal(said) + typedTag + ForTerminal(": " + reason));
   support::GravaLogErro(this, text, false, "");
 }
 
@@ -183,50 +188,62 @@ void TdmRegraNF::DataModuleCreate() {
     // An attach waits as long as the server or the engine's other processes make it; a stop cannot
     // reach into it, and there is nothing yet to roll back.
     platform::os::StopEndsProcess stopEndsAttach([this] { sayStoppedWhileAttaching(*this); }, kStoppedStatus);
-    allowConfiguredLibraries(support::PastaAplicacao());
-    // A connection that does not open is silent here; the queries on it fail where they are made.
-    support::ConectaBanco(dbxDB);
+    try {
+      allowConfiguredLibraries(support::PastaAplicacao());
+      // A connection that does not open is silent here; the queries on it fail where they are made.
+      support::ConectaBanco(dbxDB);
 
-    std::string host, caminho, senha;
-    bool sqlServer = false;
-    support::LeConfiguracao(host, caminho, senha, sqlServer);
-    // Opened as a Firebird database whatever server the settings choose.
-    ibDb.reset();
-    ibDb = std::make_unique<platform::db::FirebirdConnection>(
-        platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+      std::string host, caminho, senha;
+      bool sqlServer = false;
+      support::LeConfiguracao(host, caminho, senha, sqlServer);
+      // Opened as a Firebird database whatever server the settings choose.
+      ibDb.reset();
+      ibDb = std::make_unique<platform::db::FirebirdConnection>(
+          platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+    } catch (const std::exception& error) {
+      // A host that starts the program unattended reads the error log: why it could not begin is
+      // kept there as well as said.
+      support::GravaLogErro(this, kSetUpFailed, false, "", support::ErroDe(error));
+      throw;
+    }
   }
 
   // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found
   // alike in any of them, and each value is converted where it is used.
   // A tag counts only when its opening text is in the argument: "123456</OS>" is no order. One
-  // that is there but holds no number does nothing, and the host is told why; of several tags of
-  // one kind only the first is carried out, and the host is told that too.
-  auto valueOf = [&](const char* open, const char* close) {
+  // that is there but holds no number does nothing, and neither does a second tag of one kind (only
+  // the first is carried out): the host is told of each, and why.
+  auto numberOf = [&](const std::string& open, const std::string& close) -> std::optional<int> {
+    // A tag that holds what a person typed is named with (a part of) it.
+    auto nothingDoneWith = [&](const std::string& value, bool closed, const std::string& reason) {
+      const std::string end = closed ? close : "";
+      nothingDone(open + Excerpt(FromTerminal(value)) + end, reason, open + TypedExcerpt(value) + end);
+    };
     const TagText tag = tagText(first_, open, close);
-    if (!tag.present) return std::string();
-    if (tag.count > 1)
-      SayToHost(std::string("mais de uma etiqueta ") + open +
-                " no primeiro argumento: s\xF3 a primeira foi considerada");
-    if (!tag.closed)
-      nothingDone(open, std::string("falta o texto de fechamento ") + close);
-    else if (support::EstaVazio(tag.value))
-      nothingDone(std::string(open) + close,
-                  std::string("n\xE3o h\xE1 n\xFAmero entre ") + open + " e " + close);
-    return tag.value;
+    if (!tag.present) return std::nullopt;
+    for (const auto& [value, closed] : tag.repeated)
+      nothingDoneWith(value, closed,
+                      "s\xF3 a primeira etiqueta " + open + " do primeiro argumento \xE9 executada");
+    if (!tag.closed) {
+      nothingDone(open, "falta o texto de fechamento " + close);
+      return std::nullopt;
+    }
+    if (support::EstaVazio(tag.value)) {
+      nothingDone(open + close, "n\xE3o h\xE1 n\xFAmero entre " + open + " e " + close);
+      return std::nullopt;
+    }
+    const std::optional<int> number = tagNumber(tag.value);
+    if (!number) nothingDoneWith(tag.value, true, "o valor n\xE3o \xE9 um n\xFAmero inteiro");
+    return number;
   };
-  std::string v = valueOf("<OS>", "</OS>");
-  if (!support::EstaVazio(v)) ProcessaDocumento(1, tagNumber(v));
-  v = valueOf("<EXP>", "</EXP>");
-  if (!support::EstaVazio(v)) ProcessaDocumento(2, tagNumber(v));
+  if (const auto n = numberOf("<OS>", "</OS>")) ProcessaDocumento(1, *n);
+  if (const auto n = numberOf("<EXP>", "</EXP>")) ProcessaDocumento(2, *n);
   // The item of the viewer tags, as the second argument gives it (not trimmed).
-  const std::string item =
-      support::Posicao("<VNUM>", second_) == 0
-          ? std::string()
-          : platform::text::FromTerminal(support::TextoEntre(second_, "<VNUM>", "</VNUM>"));
-  v = valueOf("<VOS>", "</VOS>");
-  if (!support::EstaVazio(v)) MostraRegraItem(1, tagNumber(v), item);
-  v = valueOf("<VEXP>", "</VEXP>");
-  if (!support::EstaVazio(v)) MostraRegraItem(2, tagNumber(v), item);
+  const std::string item = support::Posicao("<VNUM>", second_) == 0
+                               ? std::string()
+                               : FromTerminal(support::TextoEntre(second_, "<VNUM>", "</VNUM>"));
+  if (const auto n = numberOf("<VOS>", "</VOS>")) MostraRegraItem(1, *n, item);
+  if (const auto n = numberOf("<VEXP>", "</VEXP>")) MostraRegraItem(2, *n, item);
 }
 
 void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) {

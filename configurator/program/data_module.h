@@ -51,7 +51,9 @@ class TdmRegraNF : public support::LoggedComponent {
 
  private:
   void DataModuleCreate();
-  void nothingDone(const std::string& tag, const std::string& reason);
+  // `tag` and `reason` in Windows-1252; `typedTag`, where the tag holds what a person typed, is the
+  // tag as the terminal shows it.
+  void nothingDone(const std::string& tag, const std::string& reason, const std::string& typedTag = {});
 
   std::string first_;
   std::string second_;

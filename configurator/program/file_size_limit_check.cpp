@@ -4,6 +4,7 @@
 #include "platform/db/firebird/embedded_engine_files.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/file_size_limit.h"
+#include "support/event_log.h"
 #include "support/ini_file.h"
 
 namespace configurator {
@@ -20,9 +21,12 @@ bool FileSizeLimitFitsTheEngine(const std::string& pasta) {
   if (!platform::db::IsEmbeddedAttach(name)) return true;
   const std::uint64_t need = platform::db::EmbeddedEngineFileSizeNeed();
   if (*limit >= need) return true;
-  SayToHost("o limite de tamanho de arquivo (ulimit -f) \xE9 de " + std::to_string(*limit) +
-            " bytes; o banco de dados embutido precisa de pelo menos " + std::to_string(need) +
-            " bytes para os seus arquivos de trava e de monitora\xE7\xE3o");
+  const std::string text = "o limite de tamanho de arquivo (ulimit -f) \xE9 de " + std::to_string(*limit) +
+                           " bytes; o banco de dados embutido precisa de pelo menos " + std::to_string(need) +
+                           " bytes para os seus arquivos de trava e de monitora\xE7\xE3o";
+  SayToHost(text);
+  // An unattended host reads the error log.
+  support::GravaLogErro(nullptr, text, false, "");
   return false;
 }
 

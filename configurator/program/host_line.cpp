@@ -6,7 +6,12 @@
 namespace configurator {
 
 void SayToHost(const std::string& text) {
-  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: " + text + "\n"));
+  SayTypedToHost(platform::text::ForTerminal(text));
+}
+
+void SayTypedToHost(const std::string& onTerminal) {
+  platform::os::WriteToStderr(platform::text::ForTerminal("kestrum: ") + onTerminal +
+                              platform::text::ForTerminal("\n"));
 }
 
 }  // namespace configurator

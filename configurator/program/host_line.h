@@ -8,5 +8,8 @@ namespace configurator {
 
 // `text` is Windows-1252, without the line break.
 void SayToHost(const std::string& text);
+// The same for a line that names what a person typed: `onTerminal` is already in the terminal's
+// encoding.
+void SayTypedToHost(const std::string& onTerminal);
 
 }  // namespace configurator

@@ -124,8 +124,9 @@ TEST_F(KestrumMessages, ATagValueIsEchoedAsTypedAndCutShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     const ProcessResult r = runKestrum(folder.path(), {"<OS>" + c.value + "</OS>"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "[Erro] '" + c.shown + "' is not a valid integer value\n");
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.err, "kestrum: nada feito para a etiqueta <OS>" + c.shown + "</OS>: o valor n\xC3\xA3o \xC3\xA9 um " +
+                         "n\xC3\xBAmero inteiro\n");
   }
   // Plain tags are unchanged.
   EXPECT_EQ(runKestrum(folder.path(), {"<OS>1001</OS>"}).exitCode, 0);

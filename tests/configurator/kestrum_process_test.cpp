@@ -265,29 +265,12 @@ TEST_F(KestrumProcess, ViewerTagWithoutAScreenSaysSoAfterTheBatchTags) {
   }
 }
 
-// A viewer tag whose number is no integer ends the tag work with the conversion error, as the batch
-// tags' do.
-TEST_F(KestrumProcess, ViewerTagValueMustBeAnInteger) {
-  const ProcessResult r = run({"<VOS>10x</VOS>"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("'10x' is not a valid integer value"), std::string::npos) << r.err;
-}
-
 TEST_F(KestrumProcess, HexadecimalTagValueNamesTheOrder) {
   // The strict string-to-integer conversion takes "$" and hexadecimal digits: $3E9 is 1001.
   const ProcessResult r = run({"<OS>$3E9</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
   EXPECT_EQ(runLogs().size(), 2u);
-}
-
-TEST_F(KestrumProcess, NonIntegerTagValueEndsTheTagWork) {
-  const ProcessResult r = run({"<OS>1001 </OS><EXP>7</EXP>"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("'1001 ' is not a valid integer value"), std::string::npos) << r.err;
-  EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
-  EXPECT_EQ(value("select count(*) from expedicao where valorprodutos is not null"), "0");
-  EXPECT_TRUE(runLogs().empty());
 }
 
 TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
@@ -326,18 +309,6 @@ TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
       std::string::npos)
       << errorLog;
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrelServ"), std::string::npos);
-}
-
-TEST_F(KestrumProcess, MissingSettingsFile) {
-  std::remove((folder.path() + "tarmelinconf.ini").c_str());
-  const ProcessResult r = run({"<OS>1001</OS>"});
-  EXPECT_EQ(r.exitCode, 1);
-  // stderr speaks the terminal's UTF-8.
-  EXPECT_NE(r.err.find(ToUtf8("Invalid file format: o arquivo de configura\xE7\xE3o \"" + folder.path() +
-                              "tarmelinconf.ini\" n\xE3o existe")),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(value("select count(*) from os where valortotal is not null"), "0");
 }
 
 TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {

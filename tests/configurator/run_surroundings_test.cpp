@@ -407,6 +407,10 @@ TEST_F(RunSurroundings, AFileSizeLimitTheEngineCannotLiveWithIsToldAtStart) {
         << r.err;
     EXPECT_NE(r.err.find(std::string("pelo menos ") + c.need + " bytes"), std::string::npos) << r.err;
     EXPECT_EQ(filesIn(lockFolder()), std::vector<std::string>{});
+    // An unattended host finds it in the error log.
+    EXPECT_EQ(occurrences(errorLog(), "(ulimit -f) \xE9 de " + std::to_string(c.kilobytes * 1024) + " bytes"),
+              1)
+        << errorLog();
   }
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
 }

@@ -1,6 +1,6 @@
-// A tag that does nothing (no such document, no closing text, no number) is no success: kestrum
-// tells the host with status 5, one line on stderr and a LogErro.txt entry that name the tag and
-// why. A second tag of one kind, which is not carried out, is told on stderr as well.
+// A tag that does nothing (no such document, no closing text, no number, a second tag of one kind)
+// is no success: kestrum tells the host with status 5, one line on stderr and a LogErro.txt entry
+// that name the tag and why. The other tags are carried out all the same.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,14 @@ TEST(TagsWithoutWork, SayWhatWasNotDoneAndWhy) {
       nothingDone("<VOS></VOS>", "<VOS></VOS>: n\xE3o h\xE1 n\xFAmero entre <VOS> e </VOS>", 0),
       // The expedition's values are written all the same; the status tells of the order.
       nothingDone("<OS>999999</OS><EXP>7</EXP>", "<OS>999999</OS>: a OS 999999 n\xE3o existe", 1),
-      {"<OS>1001</OS><OS>1002</OS>", 0,
-       "kestrum: mais de uma etiqueta <OS> no primeiro argumento: s\xC3\xB3 a primeira foi considerada\n", "",
-       2},
+      nothingDone("<OS>1001</OS><OS>1002</OS>",
+                  "<OS>1002</OS>: s\xF3 a primeira etiqueta <OS> do primeiro argumento \xE9 executada", 2),
+      nothingDone("<OS>abc</OS>", "<OS>abc</OS>: o valor n\xE3o \xE9 um n\xFAmero inteiro", 0),
+      nothingDone("<OS>1001.5</OS>", "<OS>1001.5</OS>: o valor n\xE3o \xE9 um n\xFAmero inteiro", 0),
+      nothingDone("<OS>1001.5</OS><EXP>7</EXP>", "<OS>1001.5</OS>: o valor n\xE3o \xE9 um n\xFAmero inteiro", 1),
+      nothingDone("<VOS>10x</VOS>", "<VOS>10x</VOS>: o valor n\xE3o \xE9 um n\xFAmero inteiro", 0),
+      // Blanks around the number are no part of it.
+      {"<OS> 1001 \t</OS>", 0, "", "", 2},
   };
   testlib::TestDatabase db;
   loadDemoRules(db);

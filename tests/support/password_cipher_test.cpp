@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "tests/testlib/temp_folder.h"
@@ -128,10 +129,24 @@ TEST(PasswordKey, ComesFromTheEnvironmentOrTheFileBesideTheProgram) {
   EXPECT_EQ(support::loadPasswordKey(folder.path()), kTestKey);
   unsetenv("KESTRUM_SENHA_KEY");
 
+  // As a Windows editor saves it.
+  folder.write("tarmelinconf.key",
+               "\xEF\xBB\xBF"
+               "f0e1d2c3b4a5968778695a4b3c2d1e0f\r\n");
+  EXPECT_EQ(support::loadPasswordKey(folder.path()), kOtherKey);
+
+  const std::string path = folder.path() + "tarmelinconf.key";
   folder.write("tarmelinconf.key", "f0e1d2c3b4a5968778695a4b3c2d1e0");  // 31 digits
   const std::string bad = errorOf([&] { support::loadPasswordKey(folder.path()); });
-  EXPECT_NE(bad.find("32 hexadecimal digits"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("The key in \"" + path + "\" is not 32 hexadecimal digits"), std::string::npos) << bad;
   EXPECT_EQ(bad.find("f0e1d2"), std::string::npos) << "the key must not be shown";
+
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  const std::string unreadable = errorOf([&] { support::loadPasswordKey(folder.path()); });
+  EXPECT_NE(unreadable.find("The key file \"" + path + "\" cannot be read (Not a regular file)"),
+            std::string::npos)
+      << unreadable;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
@@ -76,15 +77,29 @@ TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
 
 TEST_F(SettingsTest, MissingOrUnreadableFileFailsOnThePasswordAndIsNamed) {
   const std::string path = folder.path() + "tarmelinconf.ini";
-  for (const bool isFolder : {false, true}) {
-    if (isFolder) std::filesystem::create_directory(path);
+  const std::string named = "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path + "\" ";
+  struct Case {
+    std::function<void()> make;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[] {}, named + "n\xE3o existe"},
+      {[&] { std::filesystem::create_directory(path); }, named + "n\xE3o p\xF4"
+                                                                 "de ser lido (Not a regular file)"},
+      {[&] {
+         std::filesystem::remove(path);
+         folder.write("tarmelinconf.ini", "");
+       },
+       named + "est\xE1 vazio"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    c.make();
     try {
       support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
       ADD_FAILURE() << "no error";
     } catch (const support::PasswordError& e) {
-      EXPECT_EQ(std::string(e.what()), "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path +
-                                           "\" n\xE3o existe ou n\xE3o p\xF4"
-                                           "de ser lido");
+      EXPECT_EQ(std::string(e.what()), c.message);
     }
     EXPECT_EQ(host, "");
     EXPECT_EQ(caminho, "");
@@ -125,6 +140,60 @@ TEST_F(SettingsTest, MissingKeySaysWhereItGoes) {
     FAIL();
   } catch (const support::PasswordError& e) {
     EXPECT_NE(std::string(e.what()).find("tarmelinconf.key"), std::string::npos);
+  }
+}
+
+// What is written is what is read back, whatever blanks and quotes the values hold.
+TEST_F(SettingsTest, WrittenValuesReadBackAsGiven) {
+  const support::PasswordKey key = support::parsePasswordKey(kKeyText);
+  struct Case {
+    std::string host, caminho, senha;
+    bool sqlServer;
+  };
+  const Case cases[] = {
+      {"", "/dados/base.fdb", "masterkey", false},
+      {"srv  ", " C:\\dados\\base.gdb", "", true},
+      {"\"srv\"", "'/a b/'", " s3nh@ =;\"", false},
+      {"localhost/3051", "base=x;y", std::string(20, 'x') + "\xE7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caminho);
+    support::writeSettingsTo(folder.path(), c.host, c.caminho, c.senha, c.sqlServer, key);
+    support::readSettingsFrom(folder.path(), host, caminho, senha, sqlServer);
+    EXPECT_EQ(host, c.host);
+    EXPECT_EQ(caminho, c.caminho);
+    EXPECT_EQ(senha, c.senha);
+    EXPECT_EQ(sqlServer, c.sqlServer);
+  }
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "a\nb", "x", false, key), std::invalid_argument);
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "tab\tsenha", false, key),
+               support::PasswordError);
+  std::filesystem::remove(folder.path() + "tarmelinconf.ini");
+  std::filesystem::create_directory(folder.path() + "tarmelinconf.ini");
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "x", false, key), std::runtime_error);
+}
+
+TEST(IniFile, ASectionIsWrittenInThePlaceOfTheFirstOfItsName) {
+  const std::vector<std::pair<std::string, std::string>> keys = {{"host", "srv"}, {"caminho", "/b"}};
+  const std::string dados = "host=srv\r\ncaminho=/b\r\n";
+  struct Case {
+    std::string text, written;
+  };
+  const Case cases[] = {
+      {"", "[dados]\r\n" + dados},
+      {"[outra]\r\nk=v", "[outra]\r\nk=v\r\n[dados]\r\n" + dados},
+      {"\xEF\xBB\xBF", "\xEF\xBB\xBF[dados]\r\n" + dados},
+      // Its old keys and comments go; the other sections, a later one of the same name, the lines
+      // before the first section and the byte-order mark stay as they are.
+      {"\xEF\xBB\xBF; x\n[bibliotecas]\nminha=/lib/m.so\n [ DADOS ] \r\nhost=velho\r\n; c\r\nfoo=bar\r\n"
+       "[outra]\r\nk=v\r\n[dados]\r\nhost=segundo\r\n",
+       "\xEF\xBB\xBF; x\n[bibliotecas]\nminha=/lib/m.so\n [ DADOS ] \r\n" + dados +
+           "[outra]\r\nk=v\r\n[dados]\r\nhost=segundo\r\n"},
+      {"[dados]", "[dados]\r\n" + dados},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(support::WithSection(c.text, "dados", keys), c.written);
   }
 }
 

@@ -28,12 +28,15 @@ constexpr const char* kEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
 constexpr const char* kEnvironment = "";
 #endif
 
-HostRun RunHost(const std::string& arguments) {
+// `environment` goes before the program ("NAME=value "); without `stderrOpen` the tool starts with its
+// stderr closed.
+HostRun RunHost(const std::string& arguments, const std::string& environment = "", bool stderrOpen = true) {
   const testlib::TempFolder folder;
   const std::string base = folder.path() + "talvira-host";
   // A person's terminal here speaks UTF-8: messages and boxes reach it so.
-  const std::string command = std::string(kEnvironment) + "LC_ALL=C.UTF-8 '" + TALVIRA_HOST + "' " +
-                              arguments + " >'" + base + ".out' 2>'" + base + ".err'";
+  const std::string command = std::string(kEnvironment) + environment + "LC_ALL=C.UTF-8 '" + TALVIRA_HOST +
+                              "' " + arguments + " >'" + base + ".out' " +
+                              (stderrOpen ? "2>'" + base + ".err'" : std::string("2>&-"));
   const int status = std::system(command.c_str());
   HostRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,7 +66,13 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
        "21.339999999999996\n", ""},
       {db + "121 101 106 0 100 0 0 0", 0, "33.33333333333334\n", ""},
       {db + "999 101 101 1 100 0 0 0", 1, "", "Produto n\xC3\xA3o Encontrado\n"},
-      {db + "101 101 101 -1 100 0 0 0", 0, "0\n", "Movimenta\xC3\xA7\xC3\xA3o"},
+      // A check that failed: its message, and no amount.
+      {db + "101 101 101 -1 100 0 0 0", 3, "",
+       "[Erro] N\xC3\xA3o Informou se a Movimenta\xC3\xA7\xC3\xA3o \xC3\xA9 Revenda ou Consumo "
+       "pr\xC3\xB3prio !\n"},
+      {db + "101 101 108 1 100 0 0 0", 3, "", "[Erro] UF do Cliente n\xC3\xA3o cadastrada !\n"},
+      // Without the checks the same customer gives an amount, 0 as it happens.
+      {db + "101 101 108 1 100 0 0 1", 0, "0\n", ""},
       {db + "101 101 101 1 100 0 -100 0", 1, "", "-100%"},
       {db + "101 101 101 1 100,5 0 0 0", 2, "", "VALOR"},
       {"101 101 101 1 100 0 0 0", 2, "", "--database"},
@@ -82,6 +91,26 @@ TEST(TalviraHostTool, PrintsTheAmountOrTheError) {
       EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
     }
   }
+}
+
+// Started with stderr closed, the tool must not let the database engine's first file take its number:
+// its messages would go into that file.
+TEST(TalviraHostTool, AClosedStderrTakesNoFile) {
+  testlib::TestDatabase database;
+  AddTaxData(database);
+  const testlib::TempFolder lock;
+  const std::string db = "--database '" + database.path() + "' ";
+  for (const std::string& arguments : {db + "999 101 101 1 100 0 0 0", db + "101 101 108 1 100 0 0 0"}) {
+    SCOPED_TRACE(arguments);
+    const HostRun run = RunHost(arguments, "FIREBIRD_LOCK='" + lock.path() + "' ", false);
+    EXPECT_EQ(run.exitCode, arguments.starts_with(db + "999") ? 1 : 3);
+    for (const std::string& file : testlib::filesIn(lock.path())) {
+      const std::string bytes = testlib::readFile(lock.path() + file);
+      EXPECT_EQ(bytes.find("Encontrado"), std::string::npos) << file;
+      EXPECT_EQ(bytes.find("cadastrada"), std::string::npos) << file;
+    }
+  }
+  EXPECT_FALSE(testlib::filesIn(lock.path()).empty()) << "the engine kept its files elsewhere";
 }
 
 }  // namespace

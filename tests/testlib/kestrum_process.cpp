@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/password_cipher.h"
+#include "support/settings.h"
 #include "tests/testlib/temp_folder.h"
 
 namespace testlib {
@@ -12,9 +13,8 @@ namespace fs = std::filesystem;
 void writeSettings(const std::string& folder, const std::string& databasePath, const std::string& password) {
   const std::string hexKey = "00112233445566778899aabbccddeeff";
   writeFile(folder + "tarmelinconf.key", hexKey + "\n");
-  const std::string senha = support::encipherPassword(password, support::parsePasswordKey(hexKey));
-  writeFile(folder + "tarmelinconf.ini",
-            "[dados]\r\nSQLSERVER=0\r\nhost=\r\ncaminho=" + databasePath + "\r\nsenha=" + senha + "\r\n");
+  std::filesystem::remove(folder + "tarmelinconf.ini");
+  support::writeSettingsTo(folder, "", databasePath, password, false, support::parsePasswordKey(hexKey));
 }
 
 std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
@@ -22,7 +22,8 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
                                            const std::vector<std::string>& wrapper,
                                            const std::string& display) {
   const std::string program = folder + "kestrum";
-  if (!fs::exists(program)) fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/program/kestrum", program);
+  if (!fs::exists(program))
+    fs::copy_file(std::string(KESTRUM_BINARY_DIR) + "/configurator/program/kestrum", program);
   // A host's batch job: no session, so no runtime folder either.
   std::vector<std::string> hidden{
       "KESTRUM_SENHA_KEY", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LC_ALL", "LC_CTYPE", "LANG"};

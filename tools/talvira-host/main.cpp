@@ -4,9 +4,12 @@
 // The database is opened in the embedded engine's shared mode (a "firebird" folder beside the
 // executable, as kestrum makes its own), so that it works beside a running kestrum.
 //
-// Exit status: 0 with the amount on stdout; 1 when the call (or opening the database, or loading
-// the library) raised, with the message on stderr; 2 for a wrong command line. Boxes the library
-// shows go to stderr, since no Qt application runs here.
+// Exit status (kExit...): 0 with the amount on stdout; 1 when the call (or opening the database, or
+// loading the library) raised, with the message on stderr; 2 for a wrong command line; 3 when a
+// check of the library failed (a store or customer without a state, a movement kind or a kind of
+// person not informed): the library's message on stderr, nothing on stdout, since the 0 the call
+// returns then is no amount. Boxes the library shows go to stderr, since no Qt application runs
+// here.
 
 #include <dlfcn.h>
 
@@ -21,25 +24,17 @@
 
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
-#include "platform/os/regular_file.h"
+#include "platform/os/standard_descriptors.h"
 #include "platform/text/encoding.h"
 #include "support/general.h"
+#include "support/password_file.h"
 #include "taxlib/talvira.h"
 #include "tools/talvira-host/arguments.h"
+#include "tools/talvira-host/stderr_capture.h"
 
 namespace {
 
-// The first line of a regular file: a folder, a pipe or a device is no password file.
-std::string ReadPassword(const std::string& file) {
-  constexpr std::size_t kPasswordFileLimit = 4096;
-  platform::os::FileContents contents = platform::os::ReadRegularFile(file, kPasswordFileLimit);
-  if (!contents.read())
-    throw std::runtime_error("cannot read the password file " + file + ": " + contents.reason());
-  std::string line = contents.bytes.substr(0, contents.bytes.find('\n'));
-  std::fill(contents.bytes.begin(), contents.bytes.end(), '\0');
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
+enum ExitStatus { kExitAmount = 0, kExitRaised = 1, kExitCommandLine = 2, kExitCheckFailed = 3 };
 
 talvira::CalculaICMSSUBSTFn LoadLibrary() {
   const std::string path = support::PastaAplicacao() + "libtalvira.so";
@@ -54,12 +49,15 @@ talvira::CalculaICMSSUBSTFn LoadLibrary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed stderr would be the number of the next file opened (the engine's lock files), and the
+  // messages would go into it.
+  if (!platform::os::OpenMissingStandardDescriptors()) return kExitRaised;
   talvira_host::Arguments args;
   try {
     args = talvira_host::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::invalid_argument& e) {
     std::cerr << "talvira-host: " << e.what() << "\n" << talvira_host::kUsage;
-    return 2;
+    return kExitCommandLine;
   }
 
   // Beside a running kestrum the database file is open in the shared mode, which this process must
@@ -70,16 +68,29 @@ int main(int argc, char** argv) {
               << "): the database file cannot be open in another process at the same time\n";
 
   try {
-    const std::string password = args.passwordFile ? ReadPassword(*args.passwordFile) : std::string();
+    const std::string password =
+        args.passwordFile ? support::ReadPasswordFile(*args.passwordFile) : std::string();
     platform::db::FirebirdConnection connection(platform::db::firebirdAttachName(args.database), args.user,
                                                 password);
     talvira::CalculaICMSSUBSTFn calcula = LoadLibrary();
-    const double result = calcula(connection, args.codPro, args.codLoja, args.codCli, args.tipoMovimento,
-                                  args.valor, args.valorAdicional, args.percIncluso, args.ignoraValidacao);
+    talvira_host::StderrCapture capture;
+    double result = 0;
+    try {
+      result = calcula(connection, args.codPro, args.codLoja, args.codCli, args.tipoMovimento, args.valor,
+                       args.valorAdicional, args.percIncluso, args.ignoraValidacao);
+    } catch (...) {
+      std::cerr << capture.end();
+      throw;
+    }
+    const std::string said = capture.end();
+    std::cerr << said;
+    // The only box after which the call returns 0 is the error box of a failed check.
+    if (result == 0 && said.find(platform::text::ForTerminal("[Erro] ")) != std::string::npos)
+      return kExitCheckFailed;
     std::cout << talvira_host::ShortestText(result) << "\n";
-    return 0;
+    return kExitAmount;
   } catch (const std::exception& e) {
     std::cerr << platform::text::ForTerminal(e.what()) << "\n";
-    return 1;
+    return kExitRaised;
   }
 }
