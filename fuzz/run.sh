@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzzer built by fuzz/build.sh in fork mode, collecting every finding.
-#   fuzz/run.sh TARGET [seconds] [jobs]     TARGET: interpreter, form_file or grid_layout
-#                                           (default: 600 seconds, 4 jobs)
+#   fuzz/run.sh TARGET [seconds] [jobs]     TARGET: interpreter, form_file, grid_layout, rule_file
+#                                           or settings (default: 600 seconds, 4 jobs)
 # The target's working corpus grows in build-libfuzzer/runs/TARGET/corpus, seeded from its corpus
 # and regressions in fuzz/ (fuzz/corpus and fuzz/regressions for the interpreter, fuzz/TARGET/...
 # for the others); findings (crash-*, timeout-*, oom-*, leak-*) land in
@@ -12,13 +12,13 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${BUILD:-$root/build-libfuzzer}"
-target="${1:?usage: fuzz/run.sh interpreter|form_file|grid_layout [seconds] [jobs]}"
+target="${1:?usage: fuzz/run.sh interpreter|form_file|grid_layout|rule_file|settings [seconds] [jobs]}"
 seconds="${2:-600}"
 jobs="${3:-4}"
 
 case "$target" in
   interpreter) seeds=("$root/fuzz/corpus" "$root/fuzz/regressions") ;;
-  form_file | grid_layout) seeds=("$root/fuzz/$target/corpus" "$root/fuzz/$target/regressions") ;;
+  form_file | grid_layout | rule_file | settings) seeds=("$root/fuzz/$target/corpus" "$root/fuzz/$target/regressions") ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 dict=()

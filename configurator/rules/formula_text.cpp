@@ -1,8 +1,32 @@
 #include "configurator/rules/formula_text.h"
 
+#include <utility>
+
 #include "support/strings.h"
 
 namespace configurator {
+namespace {
+
+bool endsWord(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The word that holds the point at `point`, as the rule writer sees it between blanks.
+std::string wordAround(const std::string& s, std::size_t point) {
+  std::size_t begin = point;
+  while (begin > 0 && !endsWord(s[begin - 1])) --begin;
+  std::size_t end = point;
+  while (end < s.size() && !endsWord(s[end])) ++end;
+  return s.substr(begin, end - begin);
+}
+
+}  // namespace
+
+PointOutsideReference::PointOutsideReference(std::string word)
+    : std::runtime_error("Ponto fora de uma refer\xEAncia a campo: '" + word +
+                         "' (s\xF3 I.campo e O.campo levam ponto; um n\xFAmero se escreve sem ponto: 18 / "
+                         "100 em vez de 0.18)"),
+      word_(std::move(word)) {}
 
 FormulaTemplate::FormulaTemplate(std::string_view formula) {
   // The text gets one blank at its end, so that every reference is ended by a blank.
@@ -19,13 +43,12 @@ FormulaTemplate::FormulaTemplate(std::string_view formula) {
     // A blank always follows: the one added at the end at the latest.
     const std::size_t blank = s.find(' ', i + 1);
     const char letter = support::MaiusculaDe(s[i]);
-    if (letter == 'I' || letter == 'O') {
-      current.hasReference = true;
-      current.source = letter == 'I' ? Source::Items : Source::Master;
-      current.field = s.substr(i + 2, blank - (i + 2));
-      pieces_.push_back(std::move(current));
-      current = Piece{};
-    }
+    if (letter != 'I' && letter != 'O') throw PointOutsideReference(wordAround(s, i + 1));
+    current.hasReference = true;
+    current.source = letter == 'I' ? Source::Items : Source::Master;
+    current.field = s.substr(i + 2, blank - (i + 2));
+    pieces_.push_back(std::move(current));
+    current = Piece{};
     i = blank + 1;
   }
   if (!current.literal.empty() || pieces_.empty()) pieces_.push_back(std::move(current));

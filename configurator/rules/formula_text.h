@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,10 @@ namespace configurator {
 // A decision or formula text cut once into literal text and field references, so that writing the
 // values of another item in only walks the pieces.
 //
-// A reference is a letter, a point and a field name ended by a blank (or the end of the text); the
-// blank that ends it is dropped. Any token whose second character is a point counts, so a number
-// such as 2.5 disappears with its blank. Letters other than I (items) and O (master) write nothing.
+// A reference is I (items) or O (master), a point and a field name ended by a blank (or the end of
+// the text); the blank that ends it is dropped. Any other character followed by a point (a number
+// such as 0.18, a name such as x.y) would be taken for a reference to nothing and disappear with
+// the blank after it, so the text is refused instead.
 class FormulaTemplate {
  public:
   enum class Source { Items, Master };
@@ -30,6 +32,7 @@ class FormulaTemplate {
     mutable std::uint64_t foundEpoch = 0;
   };
 
+  // Raises PointOutsideReference for a point that does not follow I or O.
   explicit FormulaTemplate(std::string_view formula);
 
   const std::vector<Piece>& pieces() const { return pieces_; }
@@ -52,6 +55,17 @@ class FormulaTemplate {
 
  private:
   std::vector<Piece> pieces_;
+};
+
+// A decision or formula holds a point that is not part of an I. or O. reference. The message names
+// the word that holds it.
+class PointOutsideReference : public std::runtime_error {
+ public:
+  explicit PointOutsideReference(std::string word);
+  const std::string& word() const { return word_; }
+
+ private:
+  std::string word_;
 };
 
 // A field value as it goes into a decision, formula or update text: every "," turned into "."

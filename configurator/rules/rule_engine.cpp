@@ -100,7 +100,16 @@ void RuleEngine::setUltimaDecisao(std::string condition) {
 void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
   pendingOutcome_ = nullptr;
   pendingKey_.reset();
-  std::string condition = TraduzFormula(textOf(cdsDecisoes_, "Regras"), items, master);
+  std::string condition;
+  try {
+    condition = TraduzFormula(textOf(cdsDecisoes_, "Regras"), items, master);
+  } catch (const PointOutsideReference& error) {
+    // Fails as a condition with a syntax error does: the box names the word, the decision counts
+    // false, and nothing compiled.
+    pointFailure_ = {false, true, support::ErroDe(error).className, error.what()};
+    pendingOutcome_ = &pointFailure_;
+    return;
+  }
   if (options_.cache) {
     auto found = decisions_.find(condition);
     if (found != decisions_.end()) {
@@ -202,6 +211,8 @@ void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet
 
   for (cdsSimuFormItens_.first(); !cdsSimuFormItens_.eof(); cdsSimuFormItens_.next()) {
     if (cdsSimuFormItens_.fieldByName("Os_item").asInteger() != level) continue;
+    // A formula that cannot be translated results in nothing, not in the one before it.
+    last.clear();
     try {
       last = TraduzFormula(textOf(cdsSimuFormItens_, "Formula"), target, master);
       Variant result;

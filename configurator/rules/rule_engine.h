@@ -67,10 +67,12 @@ class RuleEngine {
   RuleEngine(const RuleEngine&) = delete;
   RuleEngine& operator=(const RuleEngine&) = delete;
 
-  // The text with the current field values in place of its references (I. items, O. master).
+  // The text with the current field values in place of its references (I. items, O. master);
+  // raises PointOutsideReference for a point anywhere else.
   std::string TraduzFormula(std::string_view formula, platform::dataset::ClientDataSet& items,
                             platform::dataset::ClientDataSet& master);
-  // Builds and compiles the decision unit of the current cdsDecisoes row.
+  // Builds and compiles the decision unit of the current cdsDecisoes row. A condition with a point
+  // outside a reference compiles nothing: ExecutaDecisao then fails with that error.
   void MontaDecisao(platform::dataset::ClientDataSet& items, platform::dataset::ClientDataSet& master);
   // Runs the compiled decision. An error shows the "Aviso" box and counts as false; a stop
   // requested from outside (a user break) is no decision error and passes on.
@@ -151,6 +153,7 @@ class RuleEngine {
   std::unordered_map<std::string, platform::variant::Variant> formulas_;
   // The decision that MontaDecisao prepared for ExecutaDecisao.
   const DecisionOutcome* pendingOutcome_ = nullptr;
+  DecisionOutcome pointFailure_;  // of a condition with a point outside a reference
   std::optional<std::string> pendingKey_;
 };
 

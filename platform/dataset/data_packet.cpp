@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/dataset/errors.h"
 #include "platform/text/blanks.h"
 #include "platform/text/encoding.h"
+#include "platform/text/letter_case.h"
 #include "platform/text/numbers.h"
 
 namespace platform::dataset {
@@ -56,9 +61,16 @@ void escapeInto(std::string& out, std::string_view text) {
   }
 }
 
+// A NUL byte would be written back raw, and no parser reads a packet that holds one: a reference
+// to it is refused, naming the field it stands in (none: the field's own name).
+[[noreturn]] void refuseNul(std::string_view reference, const std::string* field) {
+  throw FileError((field ? "Field '" + *field + "' holds '" : "A field name holds '") +
+                  std::string(reference) + "', a NUL character, which a data packet cannot carry");
+}
+
 // The parser leaves entity references alone so that numeric ones become Windows-1252 bytes here
 // rather than UTF-8.
-std::string unescape(const char* raw) {
+std::string unescape(const char* raw, const std::string* field) {
   std::string out;
   for (const char* p = raw; *p;) {
     if (*p != '&') {
@@ -89,7 +101,9 @@ std::string unescape(const char* raw) {
       if (digits.empty() || *stop != '\0') {
         out.append(p, static_cast<std::size_t>(end - p + 1));
       } else {
-        out += platform::text::Windows1252Of(cp);
+        const char byte = platform::text::Windows1252Of(cp);
+        if (byte == '\0') refuseNul(std::string_view(p, static_cast<std::size_t>(end - p + 1)), field);
+        out += byte;
       }
     } else {
       out.append(p, static_cast<std::size_t>(end - p + 1));
@@ -132,7 +146,7 @@ const char* fieldTypeOf(const FieldDef& def) {
 
 FieldDef fieldOfElement(const pugi::xml_node& node) {
   FieldDef def;
-  def.name = unescape(node.attribute("attrname").value());
+  def.name = unescape(node.attribute("attrname").value(), nullptr);
   if (def.name.empty()) throw FileError("FIELD without attrname");
   const std::string type = node.attribute("fieldtype").value();
   const std::string subtype = node.attribute("SUBTYPE").value();
@@ -155,7 +169,7 @@ FieldDef fieldOfElement(const pugi::xml_node& node) {
 }
 
 Value valueOf(const FieldDef& def, const char* raw) {
-  std::string text = unescape(raw);
+  std::string text = unescape(raw, &def.name);
   if (text.empty()) return Value{};
   switch (def.kind) {
     case FieldKind::Smallint:
@@ -172,6 +186,31 @@ Value valueOf(const FieldDef& def, const char* raw) {
     default:
       return text;
   }
+}
+
+// Fields are found by name ignoring case: of two fields with one name, the values of one would be
+// lost.
+void refuseFieldNamedTwice(const std::vector<FieldDef>& fields) {
+  std::vector<std::pair<std::string, std::size_t>> names;  // upper case, position
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    names.emplace_back(platform::text::UpperCase(fields[i].name, platform::text::Letters::kWindows1252), i);
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end(),
+                                        [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (twice == names.end()) return;
+  const std::string& first = fields[twice->second].name;
+  const std::string& second = fields[std::next(twice)->second].name;
+  throw FileError("Field '" + first + "' is named twice" +
+                  (first == second ? "" : " ('" + first + "' and '" + second + "')"));
+}
+
+// An attribute name that the element carries twice (a reader would take either value), or null.
+const char* nameGivenTwice(const pugi::xml_node& node) {
+  std::vector<std::string_view> names;
+  for (auto attribute : node.attributes()) names.emplace_back(attribute.name());
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  return twice == names.end() ? nullptr : twice->data();
 }
 
 // Decimal integers separated by spaces.
@@ -239,6 +278,7 @@ DataPacket readDataPacket(std::string_view bytes) {
 
   DataPacket packet;
   for (auto node : fieldsNode.children("FIELD")) packet.fields.push_back(fieldOfElement(node));
+  refuseFieldNamedTwice(packet.fields);
 
   struct RawRow {
     pugi::xml_node node;
@@ -248,6 +288,8 @@ DataPacket readDataPacket(std::string_view bytes) {
   };
   std::vector<RawRow> raw;
   for (auto node : root.child("ROWDATA").children("ROW")) {
+    if (const char* twice = nameGivenTwice(node))
+      throw FileError("Row " + std::to_string(raw.size() + 1) + " names '" + twice + "' twice");
     const auto state = integerOf<int>(node.attribute("RowState").value());
     raw.push_back({node, state ? static_cast<int>(*state) : 0});
   }

@@ -33,11 +33,6 @@ TEST(TraduzFormula, WritesValuesInPlaceOfReferences) {
       {"I.preco * I.quantidade", "12.5* 3"},
       {"i.preco + o.total", "12.5+ 0"},
       {"2 + 3", "2 + 3 "},
-      // A number with a point is dropped with the blank after it.
-      {"I.preco * 2.5 + 1", "12.5* + 1 "},
-      {"x.y", ""},
-      // Any other letter writes nothing.
-      {"A.b + 1", "+ 1 "},
       // A value inside quotes stays one literal.
       {"'I.nome ' = 'x'", "'O''Brien' = 'x' "},
       {"O.uf = 'SP'", "SP= 'SP' "},
@@ -54,6 +49,40 @@ TEST(TraduzFormula, WritesValuesInPlaceOfReferences) {
 TEST(TraduzFormula, ReferenceBeforeAParenthesisNamesAnUnknownField) {
   EXPECT_THROW(translate("(I.preco)"), std::runtime_error);
   EXPECT_THROW(translate("I. + 1"), std::runtime_error);  // empty field name
+}
+
+// A point anywhere but after I or O is refused, naming the word that holds it; before, such a token
+// vanished with the blank after it and the rest ran (0 - 0.5 + 1 gave 0 - + 1).
+TEST(TraduzFormula, APointOutsideAReferenceIsRefused) {
+  struct Case {
+    std::string formula, word;
+  };
+  const Case cases[] = {
+      {"0 - 0.5 + I.quantidade * I.preco", "0.5"},
+      {"I.preco * 0.18", "0.18"},
+      {"I.preco * 10.5", "10.5"},
+      {"(2.5) ", "(2.5)"},
+      {"x.y", "x.y"},
+      {"A.b + 1", "A.b"},
+      {"I.preco * 1.\r\n+ 1", "1."},
+      {"1 + .5", ".5"},
+      {"a . b", "."},
+      {"I.preco >= O.total and 'S.P' = O.uf", "'S.P'"},
+      {"case I.quantidade of 1..3: ", "1..3:"},
+      {"Dobro(I.quantidade ); external 'lib.so' name 'dobro';", "'lib.so'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      translate(c.formula);
+      ADD_FAILURE() << c.formula;
+    } catch (const PointOutsideReference& error) {
+      EXPECT_EQ(error.word(), c.word) << c.formula;
+      EXPECT_NE(std::string(error.what()).find("'" + c.word + "'"), std::string::npos) << error.what();
+    }
+  }
+  // I. and O. references stay as they were, in either case and in the middle of a word.
+  EXPECT_EQ(translate("XI.quantidade  + o.uf"), "X3 + SP");
+  EXPECT_EQ(translate(".5"), ".5 ");  // a point that opens the text follows no character
 }
 
 TEST(TraduzFormula, UnitTexts) {

@@ -342,6 +342,46 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
 }
 
+// A point that does not follow I. or O. is named, not dropped with the blank after it: the formula
+// below once ran as "0 - + 1* ..." and wrote a negative total with status 0.
+TEST_F(KestrumProcess, APointOutsideAReferenceFailsItsFormulaOrDecision) {
+  const std::string itemValues = "select list(coalesce(valortotal, -1)) from ositenspro where codos = 2";
+  const std::string before = value(itemValues);
+  db.run(
+      "UPDATE EXPRESOES SET FORMULA = '0 - 0.5 + I.quantidade * I.preco' WHERE CAMPO = 'VALORTOTAL' AND "
+      "OSITEN = 2");
+  ProcessResult r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("'0.5'"), std::string::npos) << r.err;
+  EXPECT_EQ(value(itemValues), before);
+  // No statement ran, so there is no run log; the error log names the expression that failed.
+  EXPECT_TRUE(runLogs().empty());
+  EXPECT_NE(readFile(folder.path() + "LogErro.txt")
+                .find(" Erro usando os c\xE1lculos: \r\nNaoContribuinte\r\n Na f\xF3rmula do campo: "
+                      "\r\nVALORTOTAL\r\n"),
+            std::string::npos);
+
+  // In a decision: it fails and counts false, as one with a syntax error does.
+  db.run(
+      "UPDATE EXPRESOES SET FORMULA = 'I.quantidade * I.preco - I.valordesconto' WHERE CAMPO = "
+      "'VALORTOTAL' AND OSITEN = 2");
+  db.run(
+      "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'com ponto', "
+      "'I.quantidade > 0.5')");
+  r = run({"<OS>1002</OS>"});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_NE(r.err.find("com ponto; Ponto fora de uma refer"), std::string::npos) << r.err;
+  EXPECT_EQ(value("select count(*) from ositenspro where codos = 2 and codcalc in (40, 50)"), "2");
+  ASSERT_EQ(runLogs().size(), 1u);
+  EXPECT_EQ(count(runLog(0), "-AVISO: H\xE1 algum erro na decis\xE3o: - com ponto - Ponto fora"), 3)
+      << runLog(0);
+  const std::string errorLog = readFile(folder.path() + "LogErro.txt");
+  EXPECT_NE(errorLog.find("\r\nTipo do Erro: PointOutsideReference\r\nMensagem: Ponto fora de uma "
+                          "refer\xEAncia a campo: '0.5'"),
+            std::string::npos)
+      << errorLog;
+}
+
 TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   struct Case {
     int signal;

@@ -191,5 +191,6 @@ TEST_F(LibraryCallProcess, TheReadmeExampleWorksAsPrinted) {
   storeRules(db, rules);
   r = run({"<OS>1002</OS>"}, libraryAt(path, TEST_LIBRARY));
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("'name' or 'index' expected"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Ponto fora de uma refer"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'" + name + ".dll'"), std::string::npos) << r.err;
 }

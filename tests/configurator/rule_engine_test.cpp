@@ -69,8 +69,9 @@ std::vector<EngineCase> cases() {
     all.push_back(c);
   }
   {
-    EngineCase c{"a number with a point is dropped with its blank"};
-    c.rules.expressoes = {{0, 2, "VALORTOTAL", "I.preco * 2.5 "}};
+    // It used to vanish with its blank, and 0 - + 1 * 1899,90 wrote a negative value.
+    EngineCase c{"a number with a point fails the formula"};
+    c.rules.expressoes = {{0, 2, "VALORTOTAL", "0 - 0.5 + I.quantidade * I.preco"}};
     c.os = 1002;
     c.fails = true;
     all.push_back(c);
@@ -139,6 +140,17 @@ std::vector<EngineCase> cases() {
     all.push_back(c);
   }
   {
+    EngineCase c{"a point outside a reference fails the decision, which counts false"};
+    c.rules.decisoes = {{10, "com ponto", "I.quantidade > 0.5"}, {20, "boa", "1 = 1"}};
+    c.rules.expressoes = {{10, 2, "CODCALC", "10"}, {20, 2, "CODCALC", "20"}};
+    c.os = 1002;
+    c.expect = {{1, "CODCALC", "20"}, {2, "CODCALC", "20"}};
+    const std::string box = "H\xE1 algum erro na decis\xE3o:\r\rcom ponto\r\r" +
+                            std::string(PointOutsideReference("0.5").what());
+    c.boxTexts = {box, box, box};
+    all.push_back(c);
+  }
+  {
     EngineCase c{"a quote in a value stays inside its literal"};
     c.setup = "UPDATE OS SET OBSERVACAO = 'D''\xC1vila' WHERE OS = 1002";
     c.rules.decisoes = {{10, "cliente", "'O.observacao ' = 'D''\xC1vila'"}};
@@ -199,7 +211,7 @@ TEST(RuleEngine, FailingFormulaIsLoggedWithItsText) {
   testlib::TestDatabase db;
   Rules rules = {};
   const std::string name = "Quebrada" + std::to_string(::getpid());
-  rules.expressoes = {{0, 2, "VALORICMS", "I.quantidade + I.preco * 2.5", name}};
+  rules.expressoes = {{0, 2, "VALORICMS", "I.quantidade + I.preco * ", name}};
   storeRules(db, rules);
   auto connection = db.connect();
   TempFolder folder;

@@ -30,6 +30,13 @@ std::vector<std::string> fileNames(RuleKind kind) {
   return {"KovrelDecisoesSERV.xml", "KovrelTotaisSERV.xml", "KovrelExpressoesSERV.xml", "KovrelSqlSERV.xml"};
 }
 
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+  const std::size_t at = text.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) text.replace(at, what.size(), by);
+  return text;
+}
+
 class RuleFiles : public ::testing::TestWithParam<RuleKind> {
  protected:
   void SetUp() override { fs::create_directories(folder / "regrasNF"); }
@@ -169,6 +176,17 @@ TEST_P(RuleFiles, AnImportThatFailsLeavesEveryDatasetAsItWas) {
        [&] { writeFile(sql, readFile(folder / "regrasNF" / fileNames(kind())[0])); },
        sql + ": Field 'cmdMestre' not found"},
       {"a damaged file", [&] { writeFile(sql, goodSql.substr(0, goodSql.size() / 2)); }, sql + ": "},
+      // Imported, it would be exported raw, and that file would not import.
+      {"a NUL character",
+       [&] { writeFile(sql, replaced(goodSql, "cmdItem=\"", "cmdItem=\"&#0;")); },
+       sql + ": Field 'cmdItem' holds '&#0;', a NUL character, which a data packet cannot carry"},
+      {"a field named twice",
+       [&] {
+         writeFile(sql, replaced(goodSql, "<FIELD attrname=\"cmdItem\"",
+                                 "<FIELD attrname=\"CMDMESTRE\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+                                 "<FIELD attrname=\"cmdItem\""));
+       },
+       sql + ": Field 'cmdMestre' is named twice ('cmdMestre' and 'CMDMESTRE')"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

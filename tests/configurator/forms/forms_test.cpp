@@ -422,6 +422,43 @@ TEST_F(Forms, StoreLoadExportAndImportThroughTheButtons) {
             conn->openQuery("select SQLMESTRE from NFREGRAS where CODREGRA = 1")->field(0).asString());
 }
 
+// A rule file that names a field twice, or holds a NUL character, which the export would write raw,
+// is refused at "Importa": a box names the file and the field, and the window keeps its rules.
+TEST_F(Forms, ImportRefusesAFileWithAFieldNamedTwiceOrANulCharacter) {
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  click(editor, "Button2");
+  const QString first = cell(decisions, 0, "Regras");
+  boxes.queueAnswer(platform::ui::Answer::Yes);
+  click(editor, "btSalvar");
+  const std::string file = folder.path() + "regrasNF/KovrelDecisoes.xml";
+  const std::string exported = readFile(file);
+  struct Case {
+    const char* what;
+    std::string from, to, message;
+  };
+  const Case cases[] = {
+      {"a NUL character", "Regras=\"", "Regras=\"&#0;", "Field 'Regras' holds '&#0;'"},
+      {"a field named twice", "<FIELD attrname=\"CodCalc\"",
+       "<FIELD attrname=\"DESCRICAO\" fieldtype=\"string\" WIDTH=\"250\"/><FIELD attrname=\"CodCalc\"",
+       "Field 'Descricao' is named twice ('Descricao' and 'DESCRICAO')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string spoilt = exported;
+    spoilt.replace(spoilt.find(c.from), c.from.size(), c.to);
+    writeFile(file, spoilt);
+    boxes.clear();
+    click(editor, "btCarregar");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(file + ": " + c.message), std::string::npos)
+        << boxes.boxes()[0].text;
+    EXPECT_EQ(cell(decisions, 0, "Regras"), first);
+    EXPECT_FALSE(editor.unstoredEdits());
+  }
+}
+
 // "Grava" in a window that holds nothing loaded, imported or typed (at start, after an import that
 // failed) says so in a box and leaves the rule tables as they are; loaded and stored with no edit,
 // they stay exactly as they were too.

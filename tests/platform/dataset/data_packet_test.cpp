@@ -189,6 +189,29 @@ TEST_F(Packets, AFileThatDoesNotFitFailsAndLeavesTheDatasetClosed) {
            "<PARAMS CHANGE_LOG=\"4294967297 0 4\"/></METADATA><ROWDATA><ROW RowState=\"4\" CodCalc=\"9\"/>"
            "</ROWDATA></DATAPACKET>",
        "Invalid CHANGE_LOG"},
+      // A NUL byte would be written back raw, and that file would not be read again.
+      {kHeader + kMetadata +
+           "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"1\" Regras=\"a&#0;b\"/></ROWDATA></DATAPACKET>",
+       "Field 'Regras' holds '&#0;', a NUL character, which a data packet cannot carry"},
+      {kHeader + kMetadata + "<PARAMS/></METADATA><ROWDATA><ROW Nome=\"&#x00;\"/></ROWDATA></DATAPACKET>",
+       "Field 'Nome' holds '&#x00;', a NUL character"},
+      {kHeader + metadataWith("\"Regras\"", "\"Regras&#0;\"") + rows, "A field name holds '&#0;'"},
+      // Fields are found by name ignoring case: of two with one name, one would be lost.
+      {kHeader +
+           metadataWith("</FIELDS>",
+                        "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS>") +
+           rows,
+       "Field 'Nome' is named twice ('Nome' and 'NOME')"},
+      {kHeader +
+           metadataWith("</FIELDS>",
+                        "<FIELD attrname=\"Regras\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/></FIELDS>") +
+           rows,
+       "Field 'Regras' is named twice"},
+      {kHeader + kMetadata +
+           "<PARAMS/></METADATA><ROWDATA><ROW CodCalc=\"1\"/><ROW CodCalc=\"1\" Nome=\"a\" "
+           "CodCalc=\"2\"/></ROWDATA>"
+           "</DATAPACKET>",
+       "Row 2 names 'CodCalc' twice"},
       {"<DATAPACKET><ROWDATA>", "Not a valid data packet"},
       {"", "Not a valid data packet"},
   };
