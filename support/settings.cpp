@@ -4,6 +4,7 @@
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
+#include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
 
@@ -44,6 +45,29 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
     throw PasswordError(why.empty() ? "Invalid file format" : "Invalid file format: " + why);
   }
   senha = decipherPassword(stored, loadPasswordKey(folder));
+}
+
+DatabaseSettings::~DatabaseSettings() {
+  senha_.assign(senha_.size(), '\0');
+}
+
+const std::string& DatabaseSettings::senha() const {
+  if (senhaError_) std::rethrow_exception(senhaError_);
+  return senha_;
+}
+
+std::string DatabaseSettings::firebirdDatabase() const {
+  return platform::db::firebirdAttachName(host + ":" + caminho);
+}
+
+DatabaseSettings readDatabaseSettings(const std::string& folder) {
+  DatabaseSettings settings;
+  try {
+    readSettingsFrom(folder, settings.host, settings.caminho, settings.senha_, settings.sqlServer);
+  } catch (...) {
+    settings.senhaError_ = std::current_exception();
+  }
+  return settings;
 }
 
 void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha, bool& sqlServer) {
