@@ -1,7 +1,7 @@
 #pragma once
 // Grid layout files: a grid's column list as the platform streams it (a nameless wrapper component
-// whose one property "Columns" is the collection of columns), so that a layout saved here loads in
-// the original program and one saved there loads here.
+// whose one property "Columns" is the collection of columns), so that the layouts that installations
+// already keep in Dados/Cols load here, and those saved here keep that format.
 
 #include <cstdint>
 #include <optional>

@@ -28,8 +28,9 @@ std::string ss(const std::string& text) {
   return static_cast<char>(text.size()) + text;
 }
 
-// One column item as the original program writes it after a sort: every stored property, the
-// title font in full with its colour as an identifier (or an integer when the colour has no name).
+// One column item as the layout files already kept in Dados/Cols hold it after a sort: every stored
+// property, the title font in full with its colour as an identifier (or an integer when the colour has
+// no name).
 std::string columnItem(const std::string& field, const std::string& caption, const std::string& colorValue,
                        int width) {
   return bytes({1}) + ss("Expanded") + bytes({8}) + ss("FieldName") + bytes({6}) + ss(field) +
@@ -196,7 +197,8 @@ TEST_F(GridFixture, LoadingALayoutRestoresOnlyTheFirstMarkedSort) {
 }
 
 TEST_F(GridFixture, HandWrittenLayoutLoadsWithEveryProperty) {
-  // Written as the original writes a column it never sorted: no title font, an unknown property.
+  // A column that was never sorted, as layout files already kept hold it: no title font, an unknown
+  // property.
   const std::string plain = bytes({1}) + ss("Alignment") + ident("taRightJustify") + ss("Expanded") +
                             bytes({8}) + ss("FieldName") + bytes({6}) + ss("Code") + ss("Width") +
                             bytes({3, 0x2C, 0x01}) + ss("Visible") + bytes({8}) + bytes({0});
@@ -291,8 +293,9 @@ TEST_F(GridFixture, DamagedOrMissingFilesChangeNothing) {
   EXPECT_EQ(grid.at(0).caption(), "Cod");
 }
 
-// An empty column collection is the platform's "no columns of its own": whether the original program
-// wrote it or a grid bound to nothing was saved, it loads as one column per field, never as a blank grid.
+// An empty column collection is the platform's "no columns of its own": whether a layout file already
+// kept holds it or a grid bound to nothing was saved, it loads as one column per field, never as a blank
+// grid.
 TEST_F(GridFixture, AnEmptyLayoutLoadsAsOneColumnPerField) {
   GridColumns unbound;
   saveColumnLayout(unbound, folder.path() + "saved");
