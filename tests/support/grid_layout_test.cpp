@@ -11,6 +11,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "support/grid_layout_file.h"
 #include "support/grid_sort.h"
+#include "tests/testlib/file_size_limit.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace support;
@@ -362,4 +363,27 @@ TEST(GridColumnsDefault, WithoutDesignedColumnsTheGridFollowsTheFields) {
   grid.setDataSet(&other);
   ASSERT_EQ(grid.count(), 1);
   EXPECT_EQ(grid.at(0).fieldName, "X");
+}
+
+// A layout that cannot be written in full (a full disk, here the file size limit) leaves the one the
+// file had, and nothing else beside it.
+TEST(GridLayoutFile, ALayoutThatCannotBeWrittenInFullLeavesTheOldOne) {
+  testlib::TempFolder folder;
+  const std::string path = folder.path() + "Dados/Cols/GridColsKovrelItens";
+  GridColumns narrow({col("Code", "Cod")});
+  saveColumnLayout(narrow, path);
+  const std::string before = testlib::readFile(path);
+  ASSERT_FALSE(before.empty());
+  GridColumns wide(std::vector<GridColumn>(100, col("Name", "Nome")));
+  ASSERT_GT(writeColumnLayout(wide.columns()).size(), before.size() + 1000);
+  try {
+    testlib::FileSizeLimit full(before.size() + 100);
+    saveColumnLayout(wide, path);
+    FAIL() << "a cut layout was reported as saved";
+  } catch (const LayoutFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path + "\". File too large", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(testlib::readFile(path), before);
+  EXPECT_EQ(testlib::filesIn(folder.path() + "Dados/Cols"), std::vector<std::string>{"GridColsKovrelItens"});
 }
