@@ -55,18 +55,14 @@ void ConfiguraInterBase(SqlConnection& connection, const std::string& host, cons
   };
 }
 
-bool connectFromSettingsIn(SqlConnection& connection, const std::string& folder) {
-  std::string host, caminho, senha;
-  bool sqlServer = false;
-  readSettingsFrom(folder, host, caminho, senha, sqlServer);
-  if (sqlServer) {
-    ConfiguraSQLServer(connection, host, caminho, senha);
+bool connectWith(SqlConnection& connection, const DatabaseSettings& settings) {
+  if (settings.sqlServer) {
+    ConfiguraSQLServer(connection, settings.host, settings.caminho, settings.senha());
     connection.Tag = 2;
   } else {
-    ConfiguraInterBase(connection, host, caminho, senha);
+    ConfiguraInterBase(connection, settings.host, settings.caminho, settings.senha());
     connection.Tag = 1;
   }
-  senha.assign(senha.size(), '\0');
   try {
     connection.open();
     connection.setLastError({});
@@ -75,6 +71,10 @@ bool connectFromSettingsIn(SqlConnection& connection, const std::string& folder)
     connection.setLastError(e.what());
     return false;
   }
+}
+
+bool connectFromSettingsIn(SqlConnection& connection, const std::string& folder) {
+  return connectWith(connection, readDatabaseSettings(folder));
 }
 
 bool ConectaBanco(SqlConnection& connection) {

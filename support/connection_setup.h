@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/sql_connection.h"
+#include "support/settings.h"
 
 namespace support {
 
@@ -26,5 +27,8 @@ bool ConectaBanco(platform::db::SqlConnection& connection);
 
 // The same with the settings of the given folder (ending with "/").
 bool connectFromSettingsIn(platform::db::SqlConnection& connection, const std::string& folder);
+
+// The same with settings already read; a password that could not be deciphered raises its error.
+bool connectWith(platform::db::SqlConnection& connection, const DatabaseSettings& settings);
 
 }  // namespace support

@@ -1,11 +1,11 @@
 #include "support/grid_layout_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
+#include "platform/os/file_replacement.h"
 #include "platform/text/letter_case.h"
 #include "support/component_stream.h"
 
@@ -159,14 +159,12 @@ void saveColumnLayout(GridColumns& grid, const std::string& path) {
   // the file.
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw LayoutFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  errno = 0;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out)
-    throw LayoutFileError("Cannot write file \"" + path + "\"" +
-                          (errno != 0 ? ". " + std::string(std::strerror(errno)) : std::string()));
+  // Replaced at once: a disk that fills up while it is written leaves the layout it had.
+  try {
+    platform::os::ReplaceFile(path, bytes, 0644);
+  } catch (const std::system_error& error) {
+    throw LayoutFileError("Cannot create file \"" + path + "\". " + std::strerror(error.code().value()));
+  }
 }
 
 }  // namespace support

@@ -1,7 +1,7 @@
 #pragma once
 // Grid layout files: a grid's column list as the platform streams it (a nameless wrapper component
-// whose one property "Columns" is the collection of columns), so that a layout saved here loads in
-// the original program and one saved there loads here.
+// whose one property "Columns" is the collection of columns), so that the layouts that installations
+// already keep in Dados/Cols load here, and those saved here keep that format.
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +31,9 @@ std::vector<GridColumn> readColumnLayout(std::string_view bytes);
 // identifiers, the title font in full once it differs from the grid's.
 std::string writeColumnLayout(const std::vector<GridColumn>& columns);
 
-// Writes the grid's columns to the file, replacing it; the file's folders are made when they are
-// missing. A file that cannot be made gives "Cannot create file ...".
+// Writes the grid's columns to the file, replacing it at once (a failure leaves the file as it was; a
+// new file may be read by all, written by its owner); the file's folders are made when they are
+// missing. A file that cannot be made or written gives "Cannot create file ...".
 void saveColumnLayout(GridColumns& grid, const std::string& path);
 
 }  // namespace support

@@ -6,6 +6,7 @@
 #include "support/ini_file.h"
 #include "support/password_cipher.h"
 
+#include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/file_replacement.h"
 #include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
@@ -70,6 +71,29 @@ void writeSettingsTo(const std::string& folder, const std::string& host, const s
                                         {"caminho", caminho},
                                         {"senha", encipherPassword(senha, key)}});
   platform::os::ReplaceFile(path, text, 0644);
+}
+
+DatabaseSettings::~DatabaseSettings() {
+  senha_.assign(senha_.size(), '\0');
+}
+
+const std::string& DatabaseSettings::senha() const {
+  if (senhaError_) std::rethrow_exception(senhaError_);
+  return senha_;
+}
+
+std::string DatabaseSettings::firebirdDatabase() const {
+  return platform::db::firebirdAttachName(host + ":" + caminho);
+}
+
+DatabaseSettings readDatabaseSettings(const std::string& folder) {
+  DatabaseSettings settings;
+  try {
+    readSettingsFrom(folder, settings.host, settings.caminho, settings.senha_, settings.sqlServer);
+  } catch (...) {
+    settings.senhaError_ = std::current_exception();
+  }
+  return settings;
 }
 
 void LeConfiguracao(std::string& host, std::string& caminho, std::string& senha, bool& sqlServer) {

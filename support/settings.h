@@ -3,6 +3,7 @@
 // (SQLSERVER), the server host (host), the database (caminho) and the enciphered password (senha).
 // The program reads it; the settings tool writes it.
 
+#include <exception>
 #include <string>
 
 #include "support/password_cipher.h"
@@ -27,5 +28,32 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
 // is kept) and std::system_error when the file cannot be written.
 void writeSettingsTo(const std::string& folder, const std::string& host, const std::string& caminho,
                      const std::string& senha, bool sqlServer, const PasswordKey& key);
+
+// The settings of the database, read once at the start for everyone who needs them. Reading them
+// raises nothing: a password that could not be deciphered raises its error when it is taken, where
+// the reading would have raised it (host and path are there all the same).
+class DatabaseSettings {
+ public:
+  DatabaseSettings() = default;
+  DatabaseSettings(const DatabaseSettings&) = default;
+  DatabaseSettings& operator=(const DatabaseSettings&) = default;
+  ~DatabaseSettings();  // the password does not stay behind in freed memory
+
+  std::string host;
+  std::string caminho;
+  bool sqlServer = false;
+
+  const std::string& senha() const;
+  // The database as a Firebird connection opens it (the bare path when the host is empty).
+  std::string firebirdDatabase() const;
+
+ private:
+  friend DatabaseSettings readDatabaseSettings(const std::string& folder);
+  std::string senha_;
+  std::exception_ptr senhaError_;
+};
+
+// The settings file in the given folder (ending with "/"), with the password key looked up for it.
+DatabaseSettings readDatabaseSettings(const std::string& folder);
 
 }  // namespace support

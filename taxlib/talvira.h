@@ -1,9 +1,10 @@
 #pragma once
 // Public interface of libtalvira.so, the ICMS tax-substitution library.
 //
-// A host loads the library (dlopen) and looks up its one export, `CalculaICMSSUBST`, by name:
+// A host loads the library (dlopen, by its path: a bare name is never looked for in the current
+// folder) and looks up its one export, `CalculaICMSSUBST`, by name:
 //
-//   void* lib = dlopen("libtalvira.so", RTLD_NOW);
+//   void* lib = dlopen("/opt/host/lib/libtalvira.so", RTLD_NOW | RTLD_LOCAL);
 //   auto calcula = reinterpret_cast<talvira::CalculaICMSSUBSTFn>(dlsym(lib, "CalculaICMSSUBST"));
 //   double st = calcula(connection, codPro, codLoja, codCli, 1, 100.0, 0.0, 0.0, 0);
 //

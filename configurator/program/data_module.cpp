@@ -108,7 +108,8 @@ bool TemEtiqueta(const std::string& first) {
   return false;
 }
 
-TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
+TdmRegraNF::TdmRegraNF(std::string first, std::string second, const support::DatabaseSettings& settings,
+                       Prompts* prompts)
     : first_(std::move(first)), second_(std::move(second)), prompts_(prompts) {
   // A library function that ends the process in the middle of the tag work ends it as a failed run.
   const bool tagWork = TemEtiqueta(first_);
@@ -116,7 +117,7 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, Prompts* prompts)
   // An error that leaves the creation is shown in the standard error box and ends the creation,
   // and with it the remaining tag work; the data module exists all the same.
   try {
-    DataModuleCreate();
+    DataModuleCreate(settings);
   } catch (const NoScreenForViewer&) {
     succeeded_ = false;
     viewerWithoutScreen_ = true;
@@ -183,7 +184,7 @@ void TdmRegraNF::nothingDone(const std::string& tag, const std::string& reason, 
   support::GravaLogErro(this, text, false, "");
 }
 
-void TdmRegraNF::DataModuleCreate() {
+void TdmRegraNF::DataModuleCreate(const support::DatabaseSettings& settings) {
   {
     // An attach waits as long as the server or the engine's other processes make it; a stop cannot
     // reach into it, and there is nothing yet to roll back.
@@ -191,15 +192,11 @@ void TdmRegraNF::DataModuleCreate() {
     try {
       allowConfiguredLibraries(support::PastaAplicacao());
       // A connection that does not open is silent here; the queries on it fail where they are made.
-      support::ConectaBanco(dbxDB);
-
-      std::string host, caminho, senha;
-      bool sqlServer = false;
-      support::LeConfiguracao(host, caminho, senha, sqlServer);
+      support::connectWith(dbxDB, settings);
       // Opened as a Firebird database whatever server the settings choose.
       ibDb.reset();
-      ibDb = std::make_unique<platform::db::FirebirdConnection>(
-          platform::db::firebirdAttachName(host + ":" + caminho), "SYSDBA", senha, "", 3, "NONE");
+      ibDb = std::make_unique<platform::db::FirebirdConnection>(settings.firebirdDatabase(), "SYSDBA",
+                                                                settings.senha(), "", 3, "NONE");
     } catch (const std::exception& error) {
       // A host that starts the program unattended reads the error log: why it could not begin is
       // kept there as well as said.

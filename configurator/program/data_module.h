@@ -10,16 +10,18 @@
 #include "platform/db/connection.h"
 #include "platform/db/sql_connection.h"
 #include "support/event_log.h"
+#include "support/settings.h"
 
 namespace configurator {
 
 // As the object of a LogErro entry it is "dmRegraNF" of class "TdmRegraNF".
 class TdmRegraNF : public support::LoggedComponent {
  public:
-  // Connects and carries out the tags of `first` (and the item of `second` for the viewer tags), both
-  // as typed on the command line (the terminal's encoding).
+  // Connects with `settings` and carries out the tags of `first` (and the item of `second` for the
+  // viewer tags), both as typed on the command line (the terminal's encoding).
   // The cores' prompts go to `prompts` (null: the boxes of platform/ui).
-  TdmRegraNF(std::string first, std::string second, Prompts* prompts = nullptr);
+  TdmRegraNF(std::string first, std::string second, const support::DatabaseSettings& settings,
+             Prompts* prompts = nullptr);
   ~TdmRegraNF() override;
   TdmRegraNF(const TdmRegraNF&) = delete;
   TdmRegraNF& operator=(const TdmRegraNF&) = delete;
@@ -50,7 +52,7 @@ class TdmRegraNF : public support::LoggedComponent {
   void MostraRegraItem(int kind, int number, const std::string& item);
 
  private:
-  void DataModuleCreate();
+  void DataModuleCreate(const support::DatabaseSettings& settings);
   // `tag` and `reason` in Windows-1252; `typedTag`, where the tag holds what a person typed, is the
   // tag as the terminal shows it.
   void nothingDone(const std::string& tag, const std::string& reason, const std::string& typedTag = {});

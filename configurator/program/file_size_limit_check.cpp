@@ -2,23 +2,17 @@
 
 #include "configurator/program/host_line.h"
 #include "platform/db/firebird/embedded_engine_files.h"
-#include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/file_size_limit.h"
 #include "support/event_log.h"
-#include "support/ini_file.h"
 
 namespace configurator {
 
-bool FileSizeLimitFitsTheEngine(const std::string& pasta) {
+bool FileSizeLimitFitsTheEngine(const support::DatabaseSettings& settings) {
   const std::optional<std::uint64_t> limit = platform::os::FileSizeLimit();
   if (!limit) return true;
-  // Only the database's name matters here; settings that cannot be read are told by the data module.
-  const support::IniFile settings(pasta + "tarmelinconf.ini");
-  const std::string caminho = settings.readString("dados", "caminho", "");
-  if (caminho.empty()) return true;
-  const std::string name =
-      platform::db::firebirdAttachName(settings.readString("dados", "host", "") + ":" + caminho);
-  if (!platform::db::IsEmbeddedAttach(name)) return true;
+  // Only the database's name matters here; a password that cannot be read is told by the data module.
+  if (settings.caminho.empty()) return true;
+  if (!platform::db::IsEmbeddedAttach(settings.firebirdDatabase())) return true;
   const std::uint64_t need = platform::db::EmbeddedEngineFileSizeNeed();
   if (*limit >= need) return true;
   const std::string text = "o limite de tamanho de arquivo (ulimit -f) \xE9 de " + std::to_string(*limit) +

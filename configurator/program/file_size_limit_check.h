@@ -3,13 +3,13 @@
 // monitor files kills the process with SIGBUS at the first attach, with nothing said and nothing
 // logged. It is checked at start, before anything touches the engine.
 
-#include <string>
+#include "support/settings.h"
 
 namespace configurator {
 
-// True when the limit lets the engine work, or when the settings in `pasta` (the program folder,
-// ending with "/") name no database that the embedded engine opens. Otherwise says so on stderr in
-// one line and returns false: the program must end before it attaches.
-bool FileSizeLimitFitsTheEngine(const std::string& pasta);
+// True when the limit lets the engine work, or when the settings name no database that the
+// embedded engine opens. Otherwise says so on stderr in one line and returns false: the program
+// must end before it attaches.
+bool FileSizeLimitFitsTheEngine(const support::DatabaseSettings& settings);
 
 }  // namespace configurator

@@ -31,6 +31,7 @@
 #include "platform/ui/gui_application.h"
 #include "support/event_log.h"
 #include "support/general.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ void useSharedEngine() {
 }
 
 // The editors need a screen; without one the program says so instead of letting Qt abort.
-int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
+int runEditors(int argc, char* argv[], const std::string& first, const std::string& second,
+               const support::DatabaseSettings& settings) {
   if (!displayAvailable()) {
     sayNoScreenFor("os editores de regras");
     return 1;
@@ -123,7 +125,7 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
   QTimer stop;
   watchForStop(stop, [] { QCoreApplication::exit(1); });
   // A settings or connection failure is shown in the error box; the editors open all the same.
-  configurator::TdmRegraNF dmRegraNF(first, second);
+  configurator::TdmRegraNF dmRegraNF(first, second, settings);
   configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
   return editors.run();
 }
@@ -139,9 +141,10 @@ int main(int argc, char* argv[]) {
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
-  if (!configurator::FileSizeLimitFitsTheEngine(support::PastaAplicacao())) return kFailed;
+  const support::DatabaseSettings settings = support::readDatabaseSettings(support::PastaAplicacao());
+  if (!configurator::FileSizeLimitFitsTheEngine(settings)) return kFailed;
   useSharedEngine();
-  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
+  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second, settings);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
   std::unique_ptr<platform::ui::GuiApplication> application;
@@ -157,7 +160,7 @@ int main(int argc, char* argv[]) {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
     });
   }
-  configurator::TdmRegraNF dmRegraNF(first, second, prompts);
+  configurator::TdmRegraNF dmRegraNF(first, second, settings, prompts);
   unattended.tellRepeats();
   if (dmRegraNF.viewerWithoutScreen()) {
     sayNoScreenFor("o visualizador de regras");

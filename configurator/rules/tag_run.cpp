@@ -154,58 +154,51 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
   auto stage = [&](TagRunStage s) {
     if (options.onStage) options.onStage(s);
   };
-  auto prepare = [&](EditorCore& core) {
+  // Each pass works on a core of its own, with the rules as last stored.
+  auto loadRules = [&](EditorCore& core) {
     core.setPreparedUpdates(options.preparedUpdates);
     if (options.prompts != nullptr) core.setPrompts(*options.prompts);
+    core.ObtemRegrasBanco();
+  };
+  // Opens the document, calculates it and sends its update statements; their run log joins the run's.
+  auto pass = [&](EditorCore& core, int documentKind) {
+    const bool order = documentKind == 1;
+    exigeRegrasGravadas(core, documentKind);
+    if (order) {
+      core.AbreOS(n);
+    } else {
+      core.AbreExpedicao(n);
+      if (core.cdsEXP().isEmpty() && options.report != nullptr) options.report->documentMissing = true;
+    }
+    watch.lap(&TagRunTimings::open);
+    if (order)
+      core.SimulaOS();
+    else
+      core.SimulaExpedicao();
+    watch.lap(&TagRunTimings::calculate);
+    beginUpdates();
+    logs.add(order ? core.AtualizaOS(n) : core.AtualizaExpedicao(n));
+    watch.lap(&TagRunTimings::update);
+    watch.count(core.updateCounters());
   };
 
   try {
     bool orderExists = false;
     {
       EditorCore product(RuleKind::Product, dbxDB, ibDb, pasta, options.engine);
-      prepare(product);
-      product.ObtemRegrasBanco();
+      loadRules(product);
       if (kind == 1) {
         orderExists = support::ExisteRegistro(dbxDB, "select codos from os where os = " + n);
         if (!orderExists && options.report != nullptr) options.report->documentMissing = true;
-        if (orderExists) {
-          exigeRegrasGravadas(product, 1);
-          product.AbreOS(n);
-          watch.lap(&TagRunTimings::open);
-          product.SimulaOS();
-          watch.lap(&TagRunTimings::calculate);
-          beginUpdates();
-          logs.add(product.AtualizaOS(n));
-          watch.lap(&TagRunTimings::update);
-        }
-      } else if (kind == 2) {
-        exigeRegrasGravadas(product, 2);
-        product.AbreExpedicao(n);
-        if (product.cdsEXP().isEmpty() && options.report != nullptr) options.report->documentMissing = true;
-        watch.lap(&TagRunTimings::open);
-        product.SimulaExpedicao();
-        watch.lap(&TagRunTimings::calculate);
-        beginUpdates();
-        logs.add(product.AtualizaExpedicao(n));
-        watch.lap(&TagRunTimings::update);
       }
-      watch.count(product.updateCounters());
+      if (orderExists || kind == 2) pass(product, kind);
     }
     if (orderExists &&
         support::ExisteRegistro(
             dbxDB, "select oi.codos from ositensser oi join os o on oi.codos = o.codos where o.os = " + n)) {
       EditorCore services(RuleKind::Services, dbxDB, ibDb, pasta, options.engine);
-      prepare(services);
-      services.ObtemRegrasBanco();
-      exigeRegrasGravadas(services, 1);
-      services.AbreOS(n);
-      watch.lap(&TagRunTimings::open);
-      services.SimulaOS();
-      watch.lap(&TagRunTimings::calculate);
-      beginUpdates();
-      logs.add(services.AtualizaOS(n));
-      watch.lap(&TagRunTimings::update);
-      watch.count(services.updateCounters());
+      loadRules(services);
+      pass(services, 1);
     }
     // A library call that faulted leaves values that nobody can vouch for, also when a decision or the
     // rule's own exception handler took its error.

@@ -1,7 +1,7 @@
 #pragma once
 // The application object of a program with windows: an exception that reaches the message loop is
-// shown in the standard error box and the loop goes on, as on the original platform; Qt's own texts
-// are in Portuguese.
+// shown in the standard error box and the loop goes on, so that one failed action does not close the
+// windows and lose what is being edited in them; Qt's own texts are in Portuguese.
 
 #include <QApplication>
 

@@ -47,8 +47,9 @@ bool CurrencyFromInt64(std::int64_t value, Currency* out) {
 
 bool CurrencyFromDouble(double value, Currency* out) {
   if (!std::isfinite(value)) return false;
-  // Scaled in extended precision where the machine has it, as the FPU of the original platform did,
-  // then rounded to the nearest with ties to even.
+  // Scaled in extended precision where the machine has it, so that the product keeps the bits that
+  // decide a tie and a stored value comes out as it always has, then rounded to the nearest with
+  // ties to even.
   const long double scaled = static_cast<long double>(value) * Currency::kScale;
   long double whole = std::floor(scaled);
   const long double fraction = scaled - whole;

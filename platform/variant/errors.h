@@ -7,7 +7,8 @@
 
 namespace platform::variant {
 
-// Every failure of this layer derives from Error. Two families, as on the original platform:
+// Every failure of this layer derives from Error. Two families, because a formula reports them
+// differently:
 //  - VariantError: the value cannot take part (conversion impossible or out of range, operation not
 //    defined for the kind, array index). The interpreter turns these into "Type mismatch".
 //  - ArithmeticError: the operation itself failed (division by zero, result out of range). These are

@@ -3,13 +3,12 @@
 #include "configurator/rules/run_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "tests/testlib/file_size_limit.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace configurator;
@@ -26,25 +25,6 @@ RunLog logOf(std::initializer_list<std::string> texts) {
 std::string logFolder(const TempFolder& folder) {
   return folder.path() + "regrasNF/LogNF/";
 }
-
-// Lets a file grow to `bytes` at most while it lives, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 }  // namespace
 

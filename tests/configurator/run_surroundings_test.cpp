@@ -168,9 +168,10 @@ class RunSurroundings : public ::testing::Test {
 // Past the limit a write fails as on a full disk; the run goes on to its own end. The run logs need
 // the database elsewhere, on the server, since every file the embedded engine writes counts.
 TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
-  const std::optional<std::string> password = loopbackServerPassword();
-  if (!password) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
-  ASSERT_FALSE(password->empty()) << "a server listens, but not the one scripts/firebird-server starts";
+  const std::optional<LoopbackServer> server = loopbackServer();
+  if (!server) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+  const std::string& password = server->password;
+  ASSERT_FALSE(password.empty()) << "a server listens, but not the one scripts/firebird-server starts";
   // 40 more items make the product pass's run log larger than the limit, which an error log entry
   // is not; the services pass's log fits.
   std::string items;
@@ -179,8 +180,8 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
              std::to_string(n) + ", 1, 1, 10);\n";
   db.run(items);
   ASSERT_TRUE(db.shareWithServer());
-  const std::string onServer = "localhost:" + db.path();
-  writeSettings(folder.path(), onServer, *password);
+  const std::string onServer = server->host + ":" + db.path();
+  writeSettings(folder.path(), onServer, password);
   const std::vector<std::string> limit = inShell("ulimit -f 4 && exec \"$@\"");  // KB
 
   // The run log does not fit: the values stay, the host is told why the log is missing.
@@ -188,7 +189,7 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  EXPECT_EQ(value("select valorservicos from os where os = 1001", onServer, *password), "329,8");
+  EXPECT_EQ(value("select valorservicos from os where os = 1001", onServer, password), "329,8");
   EXPECT_NE(errorLog().find(kRunLogMissing + "\r\nTipo do Erro: RunLogError"), std::string::npos)
       << errorLog();
   EXPECT_NE(errorLog().find("File too large"), std::string::npos) << errorLog();

@@ -65,11 +65,11 @@ TEST(SetUpFailures, EndWithOneLineAndAnErrorLogEntry) {
        },
        "[bibliotecas] minha: o caminho da biblioteca precisa ser absoluto"},
   };
-  if (const std::optional<std::string> password = loopbackServerPassword()) {
+  if (const std::optional<LoopbackServer> server = loopbackServer(); server && !server->password.empty()) {
     ASSERT_TRUE(db.shareWithServer());
     cases.push_back({"a server that refuses the password",
-                     [&db, wrong = *password + "x"](const std::string& f) {
-                       writeSettings(f, "localhost:" + db.path(), wrong);
+                     [&db, host = server->host, wrong = server->password + "x"](const std::string& f) {
+                       writeSettings(f, host + ":" + db.path(), wrong);
                      },
                      "Your user name and password are not defined"});
   }

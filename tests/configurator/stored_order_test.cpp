@@ -58,13 +58,14 @@ class StoredOrder : public ::testing::TestWithParam<Backend> {
         conn = db.connect();
         break;
       case Backend::Server: {
-        const std::optional<std::string> password = loopbackServerPassword();
-        if (!password) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
-        ASSERT_FALSE(password->empty()) << "a server listens, but not the one scripts/firebird-server starts";
+        const std::optional<LoopbackServer> server = loopbackServer();
+        if (!server) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
+        ASSERT_FALSE(server->password.empty())
+            << "a server listens, but not the one scripts/firebird-server starts";
         db.run(kOrder);
         ASSERT_TRUE(db.shareWithServer());
-        conn =
-            std::make_unique<platform::db::FirebirdConnection>("localhost:" + db.path(), "SYSDBA", *password);
+        conn = std::make_unique<platform::db::FirebirdConnection>(server->host + ":" + db.path(), "SYSDBA",
+                                                                  server->password);
         break;
       }
       case Backend::Odbc:

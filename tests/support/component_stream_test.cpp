@@ -19,8 +19,8 @@ std::string shortString(const std::string& text) {
   return static_cast<char>(text.size()) + text;
 }
 
-// A grid's column list as the original program saved it, written out by hand from the format's
-// description: the nameless wrapper with one property "Columns", a collection of two items.
+// A grid's column list as the layout files already kept in Dados/Cols hold it, written out by hand from
+// the format's description: the nameless wrapper with one property "Columns", a collection of two items.
 const std::string kTwoColumns =
     "TPF0" + shortString("TColumnsWrapper") + shortString("") +  // class, no name
     shortString("Columns") + bytes({14}) +                       // collection

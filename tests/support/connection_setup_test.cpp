@@ -134,17 +134,17 @@ TEST_F(ConectaBancoTest, SettingsErrorsPassToTheCaller) {
   EXPECT_THROW(support::connectFromSettingsIn(connection, folder.path()), support::PasswordError);
 }
 
-// The server started by scripts/firebird-server, reached through the host "localhost".
+// The server started by scripts/firebird-server, reached through the host "localhost/<its port>".
 TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
-  const std::optional<std::string> server = testlib::loopbackServerPassword();
+  const std::optional<testlib::LoopbackServer> server = testlib::loopbackServer();
   if (!server) GTEST_SKIP() << "no Firebird server: run scripts/firebird-server start";
-  const std::string password = *server;
+  const std::string password = server->password;
   ASSERT_FALSE(password.empty()) << "a server listens, but not the one scripts/firebird-server starts";
 
   testlib::TestDatabase db;
   ASSERT_TRUE(db.shareWithServer());
-  ASSERT_TRUE(connect("0", "localhost", db.path(), password)) << connection.lastError();
-  EXPECT_EQ(connection.Params[1], "DataBase=localhost:" + db.path());
+  ASSERT_TRUE(connect("0", server->host, db.path(), password)) << connection.lastError();
+  EXPECT_EQ(connection.Params[1], "DataBase=" + server->host + ":" + db.path());
   EXPECT_TRUE(support::ExecutaSQL(connection, "update os set observacao = 'via servidor' where codos = 2"));
   auto q = support::AbreConsulta(
       connection, "select observacao, valorfrete from os where codos in (1, 2) order by codos");
@@ -153,7 +153,7 @@ TEST_F(ConectaBancoTest, FirebirdServerOnLoopback) {
   EXPECT_EQ(q->fieldByName("observacao").asString(), "via servidor");
   connection.close();
 
-  EXPECT_FALSE(connect("0", "localhost", db.path(), password + "errada"));
+  EXPECT_FALSE(connect("0", server->host, db.path(), password + "errada"));
   EXPECT_FALSE(connection.lastError().empty());
   EXPECT_EQ(connection.lastError().find(password), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "support/grid_layout_file.h"
 #include "support/grid_sort.h"
+#include "tests/testlib/file_size_limit.h"
 #include "tests/testlib/temp_folder.h"
 
 using namespace support;
@@ -28,8 +29,9 @@ std::string ss(const std::string& text) {
   return static_cast<char>(text.size()) + text;
 }
 
-// One column item as the original program writes it after a sort: every stored property, the
-// title font in full with its colour as an identifier (or an integer when the colour has no name).
+// One column item as the layout files already kept in Dados/Cols hold it after a sort: every stored
+// property, the title font in full with its colour as an identifier (or an integer when the colour has
+// no name).
 std::string columnItem(const std::string& field, const std::string& caption, const std::string& colorValue,
                        int width) {
   return bytes({1}) + ss("Expanded") + bytes({8}) + ss("FieldName") + bytes({6}) + ss(field) +
@@ -196,7 +198,8 @@ TEST_F(GridFixture, LoadingALayoutRestoresOnlyTheFirstMarkedSort) {
 }
 
 TEST_F(GridFixture, HandWrittenLayoutLoadsWithEveryProperty) {
-  // Written as the original writes a column it never sorted: no title font, an unknown property.
+  // A column that was never sorted, as layout files already kept hold it: no title font, an unknown
+  // property.
   const std::string plain = bytes({1}) + ss("Alignment") + ident("taRightJustify") + ss("Expanded") +
                             bytes({8}) + ss("FieldName") + bytes({6}) + ss("Code") + ss("Width") +
                             bytes({3, 0x2C, 0x01}) + ss("Visible") + bytes({8}) + bytes({0});
@@ -291,8 +294,9 @@ TEST_F(GridFixture, DamagedOrMissingFilesChangeNothing) {
   EXPECT_EQ(grid.at(0).caption(), "Cod");
 }
 
-// An empty column collection is the platform's "no columns of its own": whether the original program
-// wrote it or a grid bound to nothing was saved, it loads as one column per field, never as a blank grid.
+// An empty column collection is the platform's "no columns of its own": whether a layout file already
+// kept holds it or a grid bound to nothing was saved, it loads as one column per field, never as a blank
+// grid.
 TEST_F(GridFixture, AnEmptyLayoutLoadsAsOneColumnPerField) {
   GridColumns unbound;
   saveColumnLayout(unbound, folder.path() + "saved");
@@ -359,4 +363,27 @@ TEST(GridColumnsDefault, WithoutDesignedColumnsTheGridFollowsTheFields) {
   grid.setDataSet(&other);
   ASSERT_EQ(grid.count(), 1);
   EXPECT_EQ(grid.at(0).fieldName, "X");
+}
+
+// A layout that cannot be written in full (a full disk, here the file size limit) leaves the one the
+// file had, and nothing else beside it.
+TEST(GridLayoutFile, ALayoutThatCannotBeWrittenInFullLeavesTheOldOne) {
+  testlib::TempFolder folder;
+  const std::string path = folder.path() + "Dados/Cols/GridColsKovrelItens";
+  GridColumns narrow({col("Code", "Cod")});
+  saveColumnLayout(narrow, path);
+  const std::string before = testlib::readFile(path);
+  ASSERT_FALSE(before.empty());
+  GridColumns wide(std::vector<GridColumn>(100, col("Name", "Nome")));
+  ASSERT_GT(writeColumnLayout(wide.columns()).size(), before.size() + 1000);
+  try {
+    testlib::FileSizeLimit full(before.size() + 100);
+    saveColumnLayout(wide, path);
+    FAIL() << "a cut layout was reported as saved";
+  } catch (const LayoutFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path + "\". File too large", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(testlib::readFile(path), before);
+  EXPECT_EQ(testlib::filesIn(folder.path() + "Dados/Cols"), std::vector<std::string>{"GridColsKovrelItens"});
 }

@@ -75,6 +75,29 @@ TEST_F(SettingsTest, PasswordErrorsLeaveHostAndPathFilled) {
   }
 }
 
+// Read once at the start: what names the database is there even when the password is not, whose
+// error comes where the password is taken, every time.
+TEST_F(SettingsTest, ReadOnceThePasswordsErrorComesWhenItIsTaken) {
+  folder.write("tarmelinconf.ini", "[dados]\nhost=srv\ncaminho=/base.fdb\nsenha=QUJD\n");
+  const support::DatabaseSettings broken = support::readDatabaseSettings(folder.path());
+  EXPECT_EQ(broken.firebirdDatabase(), "srv:/base.fdb");
+  for (int taken = 0; taken < 2; ++taken) {
+    try {
+      broken.senha();
+      ADD_FAILURE() << "no error";
+    } catch (const support::PasswordError& e) {
+      EXPECT_STREQ(e.what(), "Invalid file format");
+    }
+  }
+
+  folder.write("tarmelinconf.ini",
+               "[dados]\nSQLSERVER=1\ncaminho=/base.fdb\nsenha=" + stored("s3nh@") + "\n");
+  const support::DatabaseSettings good = support::readDatabaseSettings(folder.path());
+  EXPECT_TRUE(good.sqlServer);
+  EXPECT_EQ(good.firebirdDatabase(), "/base.fdb");  // an empty host: the bare path
+  EXPECT_EQ(good.senha(), "s3nh@");
+}
+
 TEST_F(SettingsTest, MissingOrUnreadableFileFailsOnThePasswordAndIsNamed) {
   const std::string path = folder.path() + "tarmelinconf.ini";
   const std::string named = "Invalid file format: o arquivo de configura\xE7\xE3o \"" + path + "\" ";

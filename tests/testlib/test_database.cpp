@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -72,20 +73,23 @@ bool TestDatabase::shareWithServer() const {
   return firebird != nullptr && chown(path_.c_str(), firebird->pw_uid, firebird->pw_gid) == 0;
 }
 
-std::optional<std::string> loopbackServerPassword() {
+std::optional<LoopbackServer> loopbackServer() {
+  const char* named = std::getenv("KESTRUM_FIREBIRD_DIR");
+  const std::string dir = named != nullptr ? named : "/tmp/kestrum-firebird";
+  int port = 0;
+  std::ifstream(dir + "/port") >> port;
+  if (port <= 0 || port > 65535) return std::nullopt;
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(3050);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
   if (!listening) return std::nullopt;
-  const char* dir = std::getenv("KESTRUM_FIREBIRD_DIR");
-  std::ifstream file(std::string(dir != nullptr ? dir : "/tmp/kestrum-firebird") + "/sysdba.password");
-  std::string password;
-  file >> password;
-  return password;
+  LoopbackServer server{"localhost/" + std::to_string(port), ""};
+  std::ifstream(dir + "/sysdba.password") >> server.password;
+  return server;
 }
 
 }  // namespace testlib

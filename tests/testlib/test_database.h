@@ -38,9 +38,13 @@ class TestDatabase {
 // TestDatabase::run does on its own.
 void runScript(platform::db::Connection& connection, const std::string& sqlScript);
 
-// The Firebird server that scripts/firebird-server runs on loopback: nothing when no server listens
-// there, an empty text when one listens that the script did not start, else its SYSDBA password.
-std::optional<std::string> loopbackServerPassword();
+// The Firebird server that scripts/firebird-server runs on loopback, at the port it recorded.
+struct LoopbackServer {
+  std::string host;      // "localhost/<port>": a settings file's host, or what goes before ":" and the path
+  std::string password;  // SYSDBA's; empty when a server listens there that the script did not start
+};
+// Nothing when the script recorded no port or nothing listens on it.
+std::optional<LoopbackServer> loopbackServer();
 
 // The template database file (built with the tests).
 const std::string& templateDatabasePath();

@@ -75,7 +75,7 @@ void Sqlda::resize(int columns) {
 }
 
 Statement::Statement(Session& session, const std::string& sql, isc_tr_handle* tr)
-    : session_(session), sql_(sql), in_(4), out_(16) {
+    : session_(session), in_(4), out_(16) {
   ISC_STATUS_ARRAY st;
   isc_dsql_allocate_statement(st, session.db(), &handle_);
   check(st);
@@ -221,29 +221,7 @@ void Session::rollbackQuietly(isc_tr_handle& tr) {
 }
 
 std::shared_ptr<Statement> Session::cachedStatement(const std::string& sql, isc_tr_handle* tr) {
-  auto found = index_.find(sql);
-  if (found != index_.end()) {
-    auto it = found->second;
-    if (!(*it)->inUse) {
-      cache_.splice(cache_.begin(), cache_, it);
-      return *it;
-    }
-    // The text is already running in an open query: a second statement serves this one.
-    return std::make_shared<Statement>(*this, sql, tr);
-  }
-  auto stmt = std::make_shared<Statement>(*this, sql, tr);
-  cache_.push_front(stmt);
-  index_[sql] = cache_.begin();
-  if (cache_.size() > kCacheLimit) {
-    index_.erase(cache_.back()->sql());
-    cache_.pop_back();  // a query still using it keeps it alive
-  }
-  return stmt;
-}
-
-void Session::clearCache() {
-  index_.clear();
-  cache_.clear();
+  return cache_.take(sql, [&] { return std::make_shared<Statement>(*this, sql, tr); });
 }
 
 }  // namespace platform::db::firebird

@@ -4,14 +4,13 @@
 
 #include <ibase.h>
 
-#include <list>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/statement_cache.h"
 
 namespace platform::db::firebird {
 
@@ -49,7 +48,6 @@ class Statement {
   int type() const { return type_; }
   Sqlda& input() { return in_; }
   Sqlda& output() { return out_; }
-  const std::string& sql() const { return sql_; }
   bool inUse = false;
   bool cursorOpen = false;
 
@@ -60,7 +58,6 @@ class Statement {
   Session& session_;
   isc_stmt_handle handle_ = 0;
   int type_ = 0;
-  std::string sql_;
   Sqlda in_;
   Sqlda out_;
   std::vector<std::vector<char>> buffers_;
@@ -113,7 +110,7 @@ class Session {
 
   // A prepared statement for the text, taken from the cache when there is an idle one.
   std::shared_ptr<Statement> cachedStatement(const std::string& sql, isc_tr_handle* tr);
-  void clearCache();
+  void clearCache() { cache_.clear(); }
   std::size_t cacheSize() const { return cache_.size(); }
 
   void requireAttached() const;
@@ -122,9 +119,7 @@ class Session {
   isc_db_handle db_ = 0;
   int dialect_ = 3;
   std::set<isc_tr_handle*> tracked_;
-  static constexpr std::size_t kCacheLimit = 128;
-  std::list<std::shared_ptr<Statement>> cache_;  // most recently used first
-  std::unordered_map<std::string, std::list<std::shared_ptr<Statement>>::iterator> index_;
+  StatementCache<Statement> cache_{128};
 };
 
 }  // namespace platform::db::firebird

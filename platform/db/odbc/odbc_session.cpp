@@ -115,37 +115,13 @@ void Session::endTransaction(bool commit) {
 }
 
 std::shared_ptr<Statement> Session::preparedStatement(const std::string& sql) {
-  auto prepare = [&] {
+  return cache_.take(sql, [&] {
     auto stmt = std::make_shared<Statement>(*this);
     std::vector<SQLCHAR> text(sql.begin(), sql.end());
     text.push_back(0);
     check(SQLPrepare(stmt->handle(), text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt->handle());
-    stmt->sql = sql;
-    stmt->prepared = true;
     return stmt;
-  };
-  auto found = index_.find(sql);
-  if (found != index_.end()) {
-    auto it = found->second;
-    if (!(*it)->inUse) {
-      cache_.splice(cache_.begin(), cache_, it);
-      return *it;
-    }
-    return prepare();
-  }
-  auto stmt = prepare();
-  cache_.push_front(stmt);
-  index_[sql] = cache_.begin();
-  if (cache_.size() > kCacheLimit) {
-    index_.erase(cache_.back()->sql);
-    cache_.pop_back();
-  }
-  return stmt;
-}
-
-void Session::clearCache() {
-  index_.clear();
-  cache_.clear();
+  });
 }
 
 }  // namespace platform::db::odbc

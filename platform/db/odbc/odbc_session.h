@@ -4,12 +4,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "platform/db/connection.h"
+#include "platform/db/statement_cache.h"
 
 namespace platform::db::odbc {
 
@@ -29,8 +28,6 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   SQLHSTMT handle() const { return handle_; }
-  std::string sql;
-  bool prepared = false;
   bool inUse = false;
   // Closes an open cursor and forgets bound parameters, so the handle can run again.
   void reset();
@@ -56,15 +53,13 @@ class Session {
   void endTransaction(bool commit);
 
   std::shared_ptr<Statement> preparedStatement(const std::string& sql);
-  void clearCache();
+  void clearCache() { cache_.clear(); }
   std::size_t cacheSize() const { return cache_.size(); }
 
  private:
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
-  static constexpr std::size_t kCacheLimit = 128;
-  std::list<std::shared_ptr<Statement>> cache_;
-  std::unordered_map<std::string, std::list<std::shared_ptr<Statement>>::iterator> index_;
+  StatementCache<Statement> cache_{128};
 };
 
 }  // namespace platform::db::odbc

@@ -35,6 +35,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/text_codec.h"
 #include "support/general.h"
+#include "support/settings.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -1266,7 +1267,7 @@ TEST(FormsStart, ASettingsFailureIsShownAndTheEditorsOpenAllTheSame) {
   ASSERT_FALSE(std::filesystem::exists(support::PastaAplicacao() + "tarmelinconf.ini"));
   platform::ui::MessageRecorder boxes;
   TempFolder folder;
-  TdmRegraNF dmRegraNF("", "");
+  TdmRegraNF dmRegraNF("", "", support::readDatabaseSettings(support::PastaAplicacao()));
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Error);
   EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), folder.path());

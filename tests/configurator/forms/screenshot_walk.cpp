@@ -24,6 +24,7 @@
 #include "platform/ui/gui_application.h"
 #include "platform/ui/message_box.h"
 #include "support/general.h"
+#include "support/settings.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "box: %s\n", box.text.c_str());
     return box.defaultAnswer;
   });
-  configurator::TdmRegraNF dmRegraNF("", "");
+  configurator::TdmRegraNF dmRegraNF("", "", support::readDatabaseSettings(support::PastaAplicacao()));
   configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
   auto& product = editors.frmKovrel();
 
