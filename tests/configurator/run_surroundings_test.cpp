@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/descriptor.h"
 #include "platform/text/encoding.h"
+#include "support/event_log.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/large_order.h"
 #include "tests/testlib/rule_fixture.h"
@@ -193,12 +195,20 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
       << errorLog();
   EXPECT_NE(errorLog().find("File too large"), std::string::npos) << errorLog();
 
-  // Nor does a new error log: the old one stays as it was, and stderr still says it.
+  // Nor does an entry of the error log: the old one stays as it was, and stderr says the run log's
+  // problem and the entry that did not fit.
   const std::string old = "Log de Eventos do Sistema: \r\n" + std::string(8192, '-') + "\r\n";
   writeFile(folder.path() + "LogErro.txt", old);
   r = run({"<OS>1001</OS>"}, limit);
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing + ": ")), 1) << r.err;
+  EXPECT_NE(r.err.find(ToUtf8("O arquivo de log n\xE3o p\xF4"
+                              "de ser gravado (Cannot write file")),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(ToUtf8("Msg Usr: Ocorreu a seguinte mensagm de erro: \n" + kRunLogMissing + "\n")),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(errorLog(), old);
 }
 
@@ -351,6 +361,70 @@ TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
     EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 1 : 0) << errorLog();
     EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 1) << r.err;
     EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 1) << r.err;
+  }
+}
+
+// The run's entry goes at the end of the error log, whatever the log holds: its old bytes stay as
+// they were (a last line without its line break gets one first), a log beyond its limit makes way
+// for a new one, and an entry that cannot be written is said on stderr.
+TEST_F(RunSurroundings, TheErrorLogTakesEachEntryAtItsEnd) {
+  db.run(kFailingDecision);
+  const std::string log = folder.path() + "LogErro.txt";
+  const std::string rotated = folder.path() + "LogErro.1.txt";
+  const std::string header = "Log de Eventos do Sistema: \r\nCLIENTE: \r\n" + std::string(104, '-') + "\r\n";
+  std::string written = header;  // about a megabyte of entries as a run writes them
+  const std::string entry = std::string(74, '_') + "\r\nOcorreu um erro!\r\n" + std::string(104, '-') +
+                            "\r\nMsg Usr: antiga\r\n" + std::string(74, '_') + "\r\n\r\n";
+  while (written.size() < 1024 * 1024) written += entry;
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::string kept;  // what the log starts with after the run
+    bool logged;       // else the entry is on stderr
+    bool rotated = false;
+  };
+  const Case cases[] = {
+      {"a log the program wrote", [&] { writeFile(log, written); }, written, true},
+      {"a last line without its line break", [&] { writeFile(log, header + "linha solta"); },
+       header + "linha solta\r\n" + std::string(74, '_') + "\r\n", true},
+      {"a log beyond its limit",
+       [&] {
+         writeFile(log, "cheio");
+         std::filesystem::resize_file(log, support::kLogFileLimit + 1);
+       },
+       header + std::string(74, '_') + "\r\n", true, true},
+      {"a folder in its place", [&] { std::filesystem::create_directory(log); }, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(log);
+    std::filesystem::remove(rotated);
+    c.put();
+    const ProcessResult r = run({"<OS>1002</OS>"}, inShell());
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(decidedItems(), "2");
+    const std::string box = "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n";
+    if (c.logged) {
+      const std::string text = errorLog();
+      EXPECT_EQ(text.substr(0, c.kept.size()), c.kept);
+      EXPECT_EQ(occurrences(text.substr(c.kept.size()), box), 1) << text.substr(c.kept.size());
+      EXPECT_EQ(text.substr(text.size() - 78), std::string(74, '_') + "\r\n\r\n");
+      EXPECT_EQ(occurrences(r.err, ToUtf8("esta entrada n\xE3o foi gravada")), 0) << r.err;
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(log));
+      EXPECT_NE(r.err.find(ToUtf8("O arquivo de log n\xE3o p\xF4"
+                                  "de ser gravado (")),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(
+          occurrences(r.err, ToUtf8("Msg Usr: Ocorreu a seguinte mensagm de erro: \n\n\nH\xE1 algum erro")),
+          1)
+          << r.err;
+    }
+    EXPECT_EQ(std::filesystem::exists(rotated), c.rotated);
+    if (c.rotated) {
+      EXPECT_EQ(std::filesystem::file_size(rotated), support::kLogFileLimit + 1);
+    }
   }
 }
 
