@@ -123,6 +123,7 @@ void RuleEngine::showDecisionError(const std::string& errorClass, const std::str
   DecisionFailure failure;
   failure.form = &form_;
   failure.descricao = textOf(cdsDecisoes_, "Descricao");
+  failure.regras = textOf(cdsDecisoes_, "Regras");
   failure.errorClass = errorClass;
   failure.errorMessage = message;
   failure.box.caption = "Aviso";

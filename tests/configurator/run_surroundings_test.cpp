@@ -299,23 +299,43 @@ TEST_F(RunSurroundings, AClosedStandardDescriptorTakesNoMessageIntoAFile) {
   }
 }
 
-// A decision that fails for every item of a large order: its box is said once, and once more at the
-// end with its count, so that a pipe its host reads only at the end does not fill and hold the run.
+// A decision that fails for every item of a large order, with the same text or one that names each
+// item's value: it is said once, and once more at the end with its count, on stderr and in
+// LogErro.txt, so that a pipe its host reads only at the end does not fill and hold the run.
 TEST_F(RunSurroundings, AFailingDecisionOnALargeOrderDoesNotFloodStderr) {
-  db.run(kFailingDecision);
   insertOrder(db, 100, 5000, 2000);
-  UnreadPipe stderrPipe(folder.path() + ".stderr", false);
-  auto child = startKestrum(folder.path(), {"<OS>5000</OS>"}, inShell());
-  const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
-  const std::string err = stderrPipe.drain();
-  ASSERT_TRUE(status.has_value()) << "still running after two minutes: " << err.size() << " bytes on stderr";
-  EXPECT_EQ(*status, 4) << err;
-  EXPECT_EQ(occurrences(err, "[Aviso] "), 2) << err;
-  EXPECT_EQ(occurrences(err, kDecisionBox), 2) << err;
-  EXPECT_NE(err.find(ToUtf8("[Aviso] (dada 2001 vezes nesta execu\xE7\xE3o) ") + kDecisionBox),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(value("select count(*) from ositenspro where codos = 100 and valortotal is not null"), "2000");
+  struct Case {
+    const char* what;
+    std::string regra;
+  };
+  const Case cases[] = {
+      {"the same text for every item", "I.cfop = 'x'"},
+      {"a text that names each item", "( zI.NUMITEM = 1 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    db.run("INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', " +
+           quoted(c.regra) + ")");
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+    UnreadPipe stderrPipe(folder.path() + ".stderr", false);
+    auto child = startKestrum(folder.path(), {"<OS>5000</OS>"}, inShell());
+    const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+    const std::string err = stderrPipe.drain();
+    ASSERT_TRUE(status.has_value()) << "still running after two minutes: " << err.size()
+                                    << " bytes on stderr";
+    EXPECT_EQ(*status, 4) << err;
+    EXPECT_EQ(occurrences(err, "[Aviso] "), 2) << err;
+    EXPECT_EQ(occurrences(err, kDecisionBox), 2) << err;
+    EXPECT_NE(
+        err.find(ToUtf8("[Aviso] (dada 2001 vezes nesta execu\xE7\xE3o) ") + kDecisionBox + " quebrada; "),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(value("select count(*) from ositenspro where codos = 100 and valortotal is not null"), "2000");
+    const std::string log = errorLog();
+    EXPECT_EQ(occurrences(log, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n"), 2) << log;
+    EXPECT_EQ(occurrences(log, "\r\n(dada 2001 vezes nesta execu\xE7\xE3o) H\xE1 algum erro"), 1) << log;
+  }
 }
 
 // A write to stderr waits while its reader takes nothing, but a stop ends the wait: the run stops
@@ -336,7 +356,8 @@ TEST_F(RunSurroundings, AStderrThatTakesNothingHoldsNoStop) {
 
 // Runs take turns at LogErro.txt through a lock file of their own: a lock on the program folder,
 // which any process that can read it may take, holds nobody. A process that holds the log's own
-// lock holds a run for a bounded time; the entry then goes to stderr, and the run goes on.
+// lock holds a run for a bounded time (the first entry longest); the entries then go to stderr, and
+// the run goes on.
 TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
   db.run(kFailingDecision);
   struct Case {
@@ -357,10 +378,11 @@ TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
     const ProcessResult r = run({"<OS>1002</OS>"}, inShell());
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(decidedItems(), "2");
+    // The failed decision's entry, and at the end how often it failed.
     const std::string entry = "Msg Usr: Ocorreu a seguinte mensagm de erro: ";
-    EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 1 : 0) << errorLog();
-    EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 1) << r.err;
-    EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 1) << r.err;
+    EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 2 : 0) << errorLog();
+    EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 2) << r.err;
+    EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 2) << r.err;
   }
 }
 
@@ -407,7 +429,8 @@ TEST_F(RunSurroundings, TheErrorLogTakesEachEntryAtItsEnd) {
     if (c.logged) {
       const std::string text = errorLog();
       EXPECT_EQ(text.substr(0, c.kept.size()), c.kept);
-      EXPECT_EQ(occurrences(text.substr(c.kept.size()), box), 1) << text.substr(c.kept.size());
+      // Its entry, and at the end how often it came.
+      EXPECT_EQ(occurrences(text.substr(c.kept.size()), box), 2) << text.substr(c.kept.size());
       EXPECT_EQ(text.substr(text.size() - 78), std::string(74, '_') + "\r\n\r\n");
       EXPECT_EQ(occurrences(r.err, ToUtf8("esta entrada n\xE3o foi gravada")), 0) << r.err;
     } else {
