@@ -235,4 +235,14 @@ bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMens
   }
 }
 
+void LogStderrTextsLeftOut(LogObject objeto) {
+  const std::uint64_t leftOut = platform::os::StderrTextsLeftOut();
+  if (leftOut == 0) return;
+  GravaLogErro(objeto,
+               "O stderr ficou cheio por " + std::to_string(platform::os::kStderrStuckAfter.count()) +
+                   " segundos sem ser lido: " + std::to_string(leftOut) +
+                   " mensagens deste processo n\xE3o foram escritas nele",
+               false, "");
+}
+
 }  // namespace support

@@ -140,4 +140,8 @@ class TZUNLogEvento {
 bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
                   const std::string& cliente, std::optional<LoggedError> excecao = std::nullopt);
 
+// When stderr stayed full and left texts of this process out (see platform/os/stderr_writer.h):
+// an error log entry about `objeto` that says how many. Nothing otherwise.
+void LogStderrTextsLeftOut(LogObject objeto);
+
 }  // namespace support

@@ -338,20 +338,45 @@ TEST_F(RunSurroundings, AFailingDecisionOnALargeOrderDoesNotFloodStderr) {
   }
 }
 
-// A write to stderr waits while its reader takes nothing, but a stop ends the wait: the run stops
-// as anywhere else, rolled back.
-TEST_F(RunSurroundings, AStderrThatTakesNothingHoldsNoStop) {
-  db.run(kFailingDecision);
-  UnreadPipe stderrPipe(folder.path() + ".stderr", true);
-  auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell());
-  // The first box waits for room in the pipe; nothing else makes the run wait that long.
-  ASSERT_TRUE(child->waitUntilStill(std::chrono::seconds(1), std::chrono::minutes(2)));
-  child->sendSignal(SIGTERM);
-  const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "still running after the signal";
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(decidedItems(), "0");
-  EXPECT_NE(errorLog().find("Execu\xE7\xE3o interrompida a pedido"), std::string::npos) << errorLog();
+// A stderr that its reader does not read, full from the start or filled by the run: the text that
+// finds it full waits two seconds, then it gets no more; the run goes on to its end, and LogErro.txt
+// says how many texts stderr missed.
+TEST_F(RunSurroundings, AStderrThatStaysFullHoldsNoRun) {
+  struct Case {
+    const char* what;
+    bool full;
+    int decisions;
+    std::string missed;  // how many, as LogErro.txt says
+  };
+  const Case cases[] = {
+      {"full from the start", true, 1, "2"},
+      {"filled by the run", false, 600, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    std::string decisions;
+    for (int n = 0; n < c.decisions; ++n)
+      decisions += "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada " +
+                   std::to_string(n) + " " + std::string(200, 'd') + "', " + quoted("I.cfop = 'x'") + ");\n";
+    db.run(decisions);
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+    UnreadPipe stderrPipe(folder.path() + ".stderr", c.full);
+    auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell());
+    const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+    const std::string err = stderrPipe.drain();
+    ASSERT_TRUE(status.has_value()) << "still running after two minutes";
+    EXPECT_EQ(*status, 4) << err;
+    EXPECT_EQ(decidedItems(), "2");
+    if (c.full) {
+      EXPECT_EQ(err, "");
+    }
+    const std::string log = errorLog();
+    const std::size_t said = log.find("O stderr ficou cheio por 2 segundos sem ser lido: " + c.missed);
+    ASSERT_NE(said, std::string::npos) << log;
+    EXPECT_NE(log.find(" mensagens deste processo n\xE3o foram escritas nele", said), std::string::npos)
+        << log;
+  }
 }
 
 // Runs take turns at LogErro.txt through a lock file of their own: a lock on the program folder,
