@@ -320,6 +320,56 @@ TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
   EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"}) << "a file was left";
 }
 
+// A program folder that takes no new files may hold a log that can be written: the entry goes at its
+// end (the folder is the lock then). Where it does not fit, under a file size limit, the log keeps
+// every old entry and stderr gets the entry.
+TEST_F(EventLog, AFolderThatTakesNoNewFilesStillTakesEntriesIntoItsLog) {
+  struct Case {
+    const char* what;
+    bool limited;
+  };
+  for (const Case& c :
+       {Case{"room for the entry", false}, Case{"a file size limit the entry does not fit under", true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    ASSERT_TRUE(make("antes " + std::string(4096, 'x')).GravaEvento());
+    const std::string before = readFile(path);
+    fs::remove(path + ".lock");
+    // Anyone may write the log; only its owner may make files in the folder.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string err =
+        (fs::temp_directory_path() / ("event-log-" + std::to_string(::getpid()))).string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDERR_FILENO);
+      // Someone other than the folder's owner, who may write the log but make nothing beside it.
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+      if (c.limited) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      _exit(make("depois").GravaEvento() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no other user to be";
+    EXPECT_EQ(WEXITSTATUS(status), c.limited ? 1 : 0);
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.substr(0, before.size()), before);
+    EXPECT_EQ(text.size() > before.size(), !c.limited);
+    EXPECT_EQ(readFile(err).find("Msg Usr: depois") != std::string::npos, c.limited) << readFile(err);
+    EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"});
+    fs::remove(err);
+  }
+}
+
 // A log that cannot be taken whole (a pipe, a folder) stays as it is: the write fails at once
 // instead of waiting or losing what the log holds.
 TEST_F(EventLog, ALogThatIsNoRegularFileIsLeftAsItIs) {
