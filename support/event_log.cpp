@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -45,12 +46,6 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string textOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + kLineBreak;
-  return text;
-}
-
 std::string now() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -61,8 +56,8 @@ std::string now() {
   return buffer;
 }
 
-// A text of an entry with its line breaks as the log's own: a bare CR (as boxes break their lines)
-// or a bare LF (as the database's messages do) becomes CR LF.
+// An entry with its line breaks as the log's own: a bare CR (as boxes break their lines) or a bare
+// LF (as the database's messages do) becomes CR LF.
 std::string withLogLineBreaks(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -90,10 +85,9 @@ std::string rotatedName(const std::string& path) {
   return path.substr(0, dot) + ".1" + path.substr(dot);
 }
 
-// An entry that another process kept out of the log: the host reads it on stderr instead.
-void tellOnStderr(const std::string& path, const std::string& entry) {
-  std::string lines = "O arquivo \"" + path +
-                      "\" est\xE1 bloqueado por outro processo; esta entrada n\xE3o foi gravada nele:\n";
+// An entry that did not get into the log: the host reads it on stderr instead, after why.
+void tellOnStderr(const std::string& why, const std::string& entry) {
+  std::string lines = why + "; esta entrada n\xE3o foi gravada nele:\n";
   for (const std::string& line : linesOf(entry)) lines += line + "\n";
   platform::os::WriteToStderr(platform::text::ForTerminal(lines));
 }
@@ -134,8 +128,9 @@ std::string TZUNLogEvento::CamposDataSet(const platform::dataset::ClientDataSet&
   return text;
 }
 
-// One entry, without the empty line that follows it. The optional parts that begin with a line
-// break (field dump, memory report) therefore show as an empty line before their lines.
+// One entry, without the empty line that follows it, every line ended by CR LF. The optional parts
+// that begin with a line break (field dump, memory report) therefore show as an empty line before
+// their lines.
 std::string TZUNLogEvento::composeEntry() const {
   std::string entry = kUnderscores + kLineBreak + FTitulo + kLineBreak + kHyphens + kLineBreak;
   if (FObjeto.isSet()) {
@@ -156,17 +151,17 @@ std::string TZUNLogEvento::composeEntry() const {
     entry += now() + kLineBreak + "Form/Objeto: " + description + kLineBreak + "Classe Obj: " + className +
              kLineBreak;
   }
-  entry += "Msg Usr: " + withLogLineBreaks(FMensagem) + kLineBreak;
+  entry += "Msg Usr: " + FMensagem + kLineBreak;
   if (FExcecao) {
     entry += "Tipo do Erro: " + FExcecao->className + kLineBreak;
-    entry += "Mensagem: " + withLogLineBreaks(FExcecao->message) + kLineBreak;
+    entry += "Mensagem: " + FExcecao->message + kLineBreak;
   }
   if (FObjeto.dataSet() != nullptr) entry += CamposDataSet(*FObjeto.dataSet());
   if (FIncluiMemoria) entry += InfoMemoria();
   // The extra text is a process-wide text that nothing in this program fills: an empty line.
   if (GetIncluiTextoExtra()) entry += kLineBreak;
   entry += kUnderscores;
-  return entry;
+  return withLogLineBreaks(entry);
 }
 
 bool TZUNLogEvento::GravaEvento() {
@@ -177,28 +172,34 @@ bool TZUNLogEvento::GravaEvento() {
     if (FIncluiMensagemErro && FExcecao) boxText += kLineBreak + FExcecao->message;
     if (FMostraMensagem) platform::ui::showWithStyle(FTitulo, boxText, FTipoMensagem, FHandleJanela);
 
-    std::vector<std::string> lines;
-    auto withEntry = [&](const std::optional<std::string>& current) {
-      if (current) {
-        lines = linesOf(*current);
-      } else {
-        lines = {"Log de Eventos do Sistema: ", "CLIENTE: " + FCliente, kHyphens};
+    std::string added;
+    auto addition = [&](const FileEnd& end) {
+      if (end.empty) {
+        added = "Log de Eventos do Sistema: " + kLineBreak + "CLIENTE: " + FCliente + kLineBreak + kHyphens +
+                kLineBreak;
+      } else if (end.last == '\r') {
+        added = "\n";  // a bare CR ends the last line: it becomes the log's own line break
+      } else if (end.last != '\n') {
+        added = kLineBreak;
       }
-      lines.push_back(entry);
-      lines.emplace_back();
-      return textOf(lines);
+      added += entry + kLineBreak + kLineBreak;
+      return added;
     };
     if (isBlank(FArquivoLog)) {
-      withEntry(std::nullopt);
+      addition(FileEnd{});
     } else {
       try {
-        updateFileLocked(FArquivoLog, kLogFileLimit, withEntry, rotatedName(FArquivoLog));
+        appendToFileLocked(FArquivoLog, kLogFileLimit, addition, rotatedName(FArquivoLog));
       } catch (const FileLockBusy&) {
-        tellOnStderr(FArquivoLog, entry);
+        tellOnStderr("O arquivo \"" + FArquivoLog + "\" est\xE1 bloqueado por outro processo", entry);
+        throw;
+      } catch (const std::exception& error) {
+        tellOnStderr(std::string("O arquivo de log n\xE3o p\xF4") + "de ser gravado (" + error.what() + ")",
+                     entry);
         throw;
       }
     }
-    FLinhas = std::move(lines);
+    lastAddition_ = std::move(added);
     return true;
   } catch (const std::exception& e) {
     if (FMostraMensagem)
@@ -209,8 +210,8 @@ bool TZUNLogEvento::GravaEvento() {
   }
 }
 
-std::string TZUNLogEvento::loggedText() const {
-  return textOf(FLinhas);
+const std::string& TZUNLogEvento::lastAddition() const {
+  return lastAddition_;
 }
 
 bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
@@ -232,6 +233,16 @@ bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMens
     // Logging never disturbs the caller.
     return false;
   }
+}
+
+void LogStderrTextsLeftOut(LogObject objeto) {
+  const std::uint64_t leftOut = platform::os::StderrTextsLeftOut();
+  if (leftOut == 0) return;
+  GravaLogErro(objeto,
+               "O stderr ficou cheio por " + std::to_string(platform::os::kStderrStuckAfter.count()) +
+                   " segundos sem ser lido: " + std::to_string(leftOut) +
+                   " mensagens deste processo n\xE3o foram escritas nele",
+               false, "");
 }
 
 }  // namespace support

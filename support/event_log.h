@@ -4,21 +4,21 @@
 // to a plain-text log file.
 //
 // The file is Windows-1252 text with lines ended by CR LF: a header of three lines when the file
-// is new, then the entries in writing order, each followed by one empty line. A write never leaves
-// a half-written file (the new content goes to a temporary file that then replaces the log), and
-// writers in several processes take turns through a lock file of their own beside the log
-// ("LogErro.txt.lock"), so no entry is lost. A writer waits for its turn a bounded time (see
-// locked_file_update.h); when it does not come, the entry goes to stderr with a note, and the write
+// is new (or empty), then the entries in writing order, each followed by one empty line. Each write
+// appends its entry (after a line break, when the last line has none), so it costs the same however
+// long the log is, and what the log held is never rewritten. Writers in several processes take
+// turns through a lock file of their own beside the log ("LogErro.txt.lock"). A writer waits for its
+// turn a bounded time (see locked_file_update.h); when it does not come, or the entry cannot be
+// written (no room, a size limit, no permission), the entry goes to stderr with a note, and the write
 // fails. A log larger than kLogFileLimit is renamed to the same name with ".1" before its extension
 // ("LogErro.1.txt", replacing an older one) and a new log begins. A log that is no regular file is
-// left as it is and the write fails: it is never cut short.
+// left as it is and the write fails.
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/ui/message_box.h"
 
@@ -28,7 +28,7 @@ class ClientDataSet;
 
 namespace support {
 
-// An entry adds about a kilobyte, and each write reads and rewrites the whole log.
+// An entry adds about a kilobyte.
 inline constexpr std::size_t kLogFileLimit = 64 * 1024 * 1024;
 
 // A window or another named part of the program that an entry can be about.
@@ -112,8 +112,9 @@ class TZUNLogEvento {
   // the log stays as it was).
   bool GravaEvento();
 
-  // The whole log as it stood after the last successful write, as written to the file.
-  std::string loggedText() const;
+  // What the last successful write added to the log: its entry and the empty line after it, after
+  // the header when it began the log (with a blank file name: as if it began one).
+  const std::string& lastAddition() const;
 
  private:
   std::string composeEntry() const;
@@ -130,7 +131,7 @@ class TZUNLogEvento {
   LogObject FObjeto;
   std::optional<LoggedError> FExcecao;
   std::string FArquivoLog;
-  std::vector<std::string> FLinhas;
+  std::string lastAddition_;
 };
 
 // Adds an entry about an error to "LogErro.txt" in the program folder, with the date, the object,
@@ -138,5 +139,9 @@ class TZUNLogEvento {
 // false when the log could not be written; it never raises, so logging never disturbs the caller.
 bool GravaLogErro(LogObject objeto, const std::string& mensagem, bool mostraMensagem,
                   const std::string& cliente, std::optional<LoggedError> excecao = std::nullopt);
+
+// When stderr stayed full and left texts of this process out (see platform/os/stderr_writer.h):
+// an error log entry about `objeto` that says how many. Nothing otherwise.
+void LogStderrTextsLeftOut(LogObject objeto);
 
 }  // namespace support

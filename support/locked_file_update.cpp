@@ -6,21 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "platform/os/descriptor.h"
-#include "platform/os/regular_file.h"
 #include "platform/os/stop_request.h"
 
 namespace support {
 namespace {
 
 using platform::os::Descriptor;
+using Clock = std::chrono::steady_clock;
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -28,41 +29,47 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::runtime_error fileError(const char* what, const std::string& path, const std::string& reason) {
+  return std::runtime_error(std::string(what) + " \"" + path + "\". " + reason);
+}
+
 std::runtime_error fileError(const char* what, const std::string& path, int error) {
-  return std::runtime_error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
+  return fileError(what, path, std::strerror(error));
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// How this process waits for the turn: in full until a wait runs out, then briefly, until the turn
+// comes again.
+class LockWaits {
+ public:
+  Clock::duration nextBound() {
+    std::lock_guard guard(mutex_);
+    if (!timedOut_) return kFileLockWait;
+    return std::min<Clock::duration>(kFileLockWaitAfterTimeout, left_);
+  }
+  void obtained() {
+    std::lock_guard guard(mutex_);
+    timedOut_ = false;
+  }
+  void ranOut(Clock::duration waited) {
+    std::lock_guard guard(mutex_);
+    if (!timedOut_) {
+      timedOut_ = true;
+      left_ = kFileLockWait;
+      return;
     }
-    done += static_cast<std::size_t>(n);
+    left_ = std::max<Clock::duration>(left_ - waited, Clock::duration::zero());
   }
-  return true;
-}
 
-// What the file holds, nothing when it does not exist or has just been rotated. A file that cannot
-// be taken whole (a pipe, a folder, one beyond the limit that may not be rotated) fails the update:
-// rewriting it would lose what it holds. A stop request does not end the read: a log tells why a
-// run stopped after the stop.
-std::optional<std::string> readIfExists(const std::string& path, std::size_t limit,
-                                        const std::string& rotateTo) {
-  platform::os::FileContents file = platform::os::ReadRegularFile(path, limit, nullptr);
-  if (file.read()) return std::move(file.bytes);
-  if (file.outcome == platform::os::FileRead::kMissing && file.error == ENOENT) return std::nullopt;
-  if (file.outcome == platform::os::FileRead::kTooLarge && !rotateTo.empty()) {
-    if (::rename(path.c_str(), rotateTo.c_str()) != 0) throw fileError("Cannot rename file", path, errno);
-    return std::nullopt;
-  }
-  throw std::runtime_error("Cannot open file \"" + path + "\". " + file.reason());
-}
+ private:
+  std::mutex mutex_;
+  bool timedOut_ = false;
+  Clock::duration left_{};  // what later waits may still take together
+};
 
-// Set once a wait for the lock ran out: whoever held it that long is not waited for again.
-std::atomic<bool> lockFoundHeld{false};
+LockWaits& lockWaits() {
+  static LockWaits waits;
+  return waits;
+}
 
 // The descriptor whose lock gives the turn: the lock file of our own, so that no other program
 // (anything that can read the folder could lock the folder) holds the writers up.
@@ -76,70 +83,90 @@ int openLock(const std::string& path) {
 }
 
 void takeLock(int fd, const std::string& path) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end =
-      Clock::now() + (lockFoundHeld ? Clock::duration::zero() : Clock::duration(kFileLockWait));
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + lockWaits().nextBound();
   std::chrono::milliseconds pause(1);
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lockWaits().obtained();
+      return;
+    }
     if (errno != EWOULDBLOCK && errno != EINTR) throw fileError("Cannot lock file", path, errno);
     if (platform::os::StopRequested()) break;
-    if (Clock::now() >= end) {
-      lockFoundHeld = true;
+    const Clock::time_point now = Clock::now();
+    if (now >= end) {
+      lockWaits().ranOut(now - start);
       break;
     }
-    std::this_thread::sleep_for(pause);
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, end - now));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
   throw FileLockBusy("Cannot lock file \"" + path + "\". Another process holds its lock");
 }
 
-// Writes into a temporary file beside the target and renames it over the target. The caller holds
-// the lock, so the temporary name is ours alone. False when the temporary file cannot be
-// made (a folder that allows no new files).
-bool replaceByRename(const std::string& path, const std::string& bytes, bool exists) {
-  const std::string temporary = path + ".new" + std::to_string(::getpid());
-  Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return false;
-  struct stat old {};
-  bool ok = !exists || (::stat(path.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) == 0);
-  ok = ok && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd.release()) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    throw fileError("Cannot create file", path, error);
-  }
-  return true;
+// The file opened for appending, made when missing. Without O_NONBLOCK, opening a pipe would wait
+// for a reader; anything but a regular file is refused before a byte goes in.
+int openForAppend(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) throw fileError("Cannot create file", path, errno);
+  return fd;
 }
 
-void rewriteInPlace(const std::string& path, const std::string& bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw fileError("Cannot create file", path, errno);
-  if (!writeAll(fd.get(), bytes) || ::close(fd.release()) != 0)
-    throw fileError("Cannot write file", path, errno);
+off_t sizeOf(int fd, const std::string& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw fileError("Cannot open file", path, errno);
+  if (!S_ISREG(info.st_mode)) throw fileError("Cannot open file", path, "Not a regular file");
+  return info.st_size;
+}
+
+// Takes back what a failed write left of an addition. Should that fail too, the old content is
+// there all the same, with the torn addition behind it.
+void cutBackTo(int fd, off_t size) {
+  if (::ftruncate(fd, size) != 0) return;
+}
+
+// Appends the addition to a file of `size` bytes, in one write where the file takes it whole.
+void appendTo(Descriptor& fd, const std::string& path, off_t size,
+              const std::function<std::string(const FileEnd& end)>& addition) {
+  FileEnd end;
+  if (size > 0) {
+    end.empty = false;
+    if (::pread(fd.get(), &end.last, 1, size - 1) != 1) throw fileError("Cannot read file", path, errno);
+  }
+  const std::string bytes = addition(end);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int error = n < 0 ? errno : EIO;
+    if (done > 0) cutBackTo(fd.get(), size);
+    throw fileError("Cannot write file", path, error);
+  }
+  if (::close(fd.release()) != 0) throw fileError("Cannot write file", path, errno);
 }
 
 }  // namespace
 
-void updateFileLocked(const std::string& path, std::size_t limit,
-                      const std::function<std::string(const std::optional<std::string>& current)>& rewrite,
-                      const std::string& rotateTo) {
+void appendToFileLocked(const std::string& path, std::size_t limit,
+                        const std::function<std::string(const FileEnd& end)>& addition,
+                        const std::string& rotateTo) {
   Descriptor lock(openLock(path));
   if (lock.get() < 0) throw fileError("Cannot create file", path, errno);
   takeLock(lock.get(), path);
-  const std::optional<std::string> current = readIfExists(path, limit, rotateTo);
-  const std::string bytes = rewrite(current);
-  if (current && ::access(path.c_str(), W_OK) != 0) throw fileError("Cannot create file", path, errno);
-  // A folder that takes no new files may still hold a writable log: rewrite that one in place.
-  if (!replaceByRename(path, bytes, current.has_value())) rewriteInPlace(path, bytes);
+
+  {
+    Descriptor fd(openForAppend(path));
+    const off_t size = sizeOf(fd.get(), path);
+    if (static_cast<std::uintmax_t>(size) <= limit) return appendTo(fd, path, size, addition);
+  }
+  if (rotateTo.empty()) throw fileError("Cannot write file", path, "File too large");
+  if (::rename(path.c_str(), rotateTo.c_str()) != 0) throw fileError("Cannot rename file", path, errno);
+  Descriptor fd(openForAppend(path));
+  appendTo(fd, path, sizeOf(fd.get(), path), addition);
 }
 
 }  // namespace support

@@ -1,11 +1,11 @@
 #pragma once
-// Rewriting a whole file safely: writers in other processes wait for their turn, and the file is
-// replaced at once, so a failure or a crash never leaves it half written.
+// Adding to a file that writers in several processes share: each takes its turn through a lock of
+// its own and appends with one write, so that an addition costs the same whatever the file holds,
+// and a failed addition leaves what was there before.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,26 +13,35 @@ namespace support {
 
 // How long a writer waits for its turn before it gives up.
 inline constexpr std::chrono::seconds kFileLockWait{10};
+// Once a wait has run out, the holder may be stuck: later writers of the process wait this long
+// each, and no more than kFileLockWait together, until one of them gets the turn again.
+inline constexpr std::chrono::seconds kFileLockWaitAfterTimeout{1};
 
-// The turn did not come: another process held the lock for longer than kFileLockWait, or a stop was
-// requested while waiting. The file is left as it is.
+// The turn did not come: another process held the lock for longer than the writer waited, or a
+// stop was requested while waiting. The file is left as it is.
 class FileLockBusy : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// How the file ends before an addition, for the writer to decide what goes first.
+struct FileEnd {
+  bool empty = true;  // a new file (or an empty one)
+  char last = '\0';   // its last byte otherwise
+};
+
 // Under a lock that only writers through here take (the file `path` + ".lock" beside it; where that
-// cannot be made, a folder that takes no new files, the folder's): reads the file (nothing when it
-// does not exist), asks `rewrite` for the new content and puts it in place of the old. A file larger
-// than `limit` is renamed to `rotateTo` (replacing what was there) and a new one begins; without
-// `rotateTo` it fails the update. Raises FileLockBusy when the turn does not come, and
-// std::runtime_error ("Cannot create file ...", "Cannot open file ...") when the file cannot be read
-// or written, or is not a regular file; the old content then stays as it was.
+// cannot be made, a folder that takes no new files, the folder's): appends `addition(end)` to the
+// file, made when it does not exist. A file larger than `limit` is renamed to `rotateTo` (replacing
+// what was there) and a new one begins; without `rotateTo` it fails the addition. Raises
+// FileLockBusy when the turn does not come, and std::runtime_error ("Cannot create file ...",
+// "Cannot write file ...") when the file cannot be opened or written, or is not a regular file; what
+// the file held stays as it was, and nothing of the failed addition is left in it.
 //
-// The wait is bounded: kFileLockWait at first; after one wait that ran out, a holder that keeps its
-// lock that long is not waited for again by this process; a stop request ends the wait at once.
-void updateFileLocked(const std::string& path, std::size_t limit,
-                      const std::function<std::string(const std::optional<std::string>& current)>& rewrite,
-                      const std::string& rotateTo = {});
+// The wait is bounded: kFileLockWait, shorter after a wait that ran out (above); a stop request
+// ends it at once.
+void appendToFileLocked(const std::string& path, std::size_t limit,
+                        const std::function<std::string(const FileEnd& end)>& addition,
+                        const std::string& rotateTo = {});
 
 }  // namespace support

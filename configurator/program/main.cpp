@@ -162,6 +162,8 @@ int main(int argc, char* argv[]) {
   }
   configurator::TdmRegraNF dmRegraNF(first, second, settings, prompts);
   unattended.tellRepeats();
+  // Said last: a stderr that nobody reads may have left the lines above out too.
+  support::LogStderrTextsLeftOut(&dmRegraNF);
   if (dmRegraNF.viewerWithoutScreen()) {
     sayNoScreenFor("o visualizador de regras");
   }

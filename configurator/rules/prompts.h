@@ -19,6 +19,7 @@ namespace configurator {
 struct DecisionFailure {
   const support::LoggedComponent* form = nullptr;  // the editor whose engine ran it
   std::string descricao;                           // the decision's description
+  std::string regras;                              // its condition as written, before any value is put in
   std::string errorClass;                          // class of the error: "EScriptError"
   std::string errorMessage;
   std::string aviso;             // the box's text up to the error's message

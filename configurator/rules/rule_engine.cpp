@@ -132,6 +132,7 @@ void RuleEngine::showDecisionError(const std::string& errorClass, const std::str
   DecisionFailure failure;
   failure.form = &form_;
   failure.descricao = textOf(cdsDecisoes_, "Descricao");
+  failure.regras = textOf(cdsDecisoes_, "Regras");
   failure.errorClass = errorClass;
   failure.errorMessage = message;
   failure.box.caption = "Aviso";
@@ -176,6 +177,8 @@ int RuleEngine::ObtemCodCalc(ClientDataSet& items, ClientDataSet& master) {
   lastDecisionRow_ = 0;
   cdsDecisoes_.first();
   while (!cdsDecisoes_.eof()) {
+    // A kept outcome, and the report of a failure, run no interpreter, which would see a stop.
+    interpreter::ThrowIfUserBreak();
     MontaDecisao(items, master);
     if (ExecutaDecisao()) {
       lastDecision_ = {textOf(cdsDecisoes_, "Descricao")};
@@ -210,6 +213,7 @@ void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet
   if (pending(target)) target.post();
 
   for (cdsSimuFormItens_.first(); !cdsSimuFormItens_.eof(); cdsSimuFormItens_.next()) {
+    interpreter::ThrowIfUserBreak();
     if (cdsSimuFormItens_.fieldByName("Os_item").asInteger() != level) continue;
     // A formula that cannot be translated results in nothing, not in the one before it.
     last.clear();
@@ -233,6 +237,8 @@ void RuleEngine::AplicaExpressoes(int code, ClientDataSet& target, ClientDataSet
       const std::int64_t value = platform::variant::ToCurrency(result).Scaled();
       target.fieldByName(textOf(cdsSimuFormItens_, "Campo")).setCurrency(value);
     } catch (...) {
+      // A stop is no failure of the formula.
+      if (interpreter::UserBreakRequested()) throw;
       support::GravaLogErro(&form_,
                             "\r\n\r\n Erro usando os c\xE1lculos: \r\n" + textOf(cdsSimuFormItens_, "Nome") +
                                 "\r\n Na f\xF3rmula do campo: \r\n" + textOf(cdsSimuFormItens_, "Campo") +
@@ -255,6 +261,7 @@ std::int64_t RuleEngine::SomaItens(ClientDataSet& totalizer, ClientDataSet& item
   // Fields are looked up at the first item, as an order without items looks up none.
   std::vector<const platform::dataset::Field*> fields;
   for (items.first(); !items.eof(); items.next()) {
+    interpreter::ThrowIfUserBreak();
     if (fields.empty())
       for (const std::string& name : names) fields.push_back(&items.fieldByName(name));
     for (const auto* field : fields) sum = addMoney(sum, field->asCurrency());
@@ -270,6 +277,8 @@ void RuleEngine::AplicaTotalizadores(int /*code*/, ClientDataSet& target, Client
       const std::int64_t sum = SomaItens(cdsTotais_, items);
       target.fieldByName(textOf(cdsTotais_, "CampoOs")).setCurrency(sum);
     } catch (...) {
+      // A stop is no failure of the totalizer.
+      if (interpreter::UserBreakRequested()) throw;
       support::GravaLogErro(&form_,
                             "\r\n\r\n Erro usando o totalizador: \r\n" + textOf(cdsTotais_, "Nome") +
                                 "\r\n Na f\xF3rmula do campo: \r\n" + textOf(cdsTotais_, "CampoOs"),
@@ -301,7 +310,6 @@ void RuleEngine::Simula(ClientDataSet& items, ClientDataSet& master) {
     ControlsDisabled suspended(items);
     currentItem_ = 0;
     for (items.first(); !items.eof(); items.next(), ++currentItem_) {
-      // Kept outcomes run no interpreter, which would see a stop request: the loop looks itself.
       interpreter::ThrowIfUserBreak();
       const int code = ObtemCodCalc(items, master);
       noteHeldFor(items);

@@ -16,6 +16,8 @@
 namespace platform::os {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kWaitSliceMs = 50;
 
 // Where the writes go and how they avoid blocking.
@@ -49,44 +51,76 @@ Target findTarget(const struct stat& info) {
   return target;
 }
 
-// The target for stderr as it is now: chosen again when something else was put on descriptor 2.
-const Target& currentTarget() {
-  static Target target;
-  static bool chosen = false;
+// Whether the target's own descriptor is still the one it opened. A library may close every
+// descriptor of the process, and its number may then name any file opened since: such a number is
+// no longer ours to write to, nor to close.
+bool ownDescriptorIntact(const Target& target) {
+  if (target.fd == STDERR_FILENO) return true;
+  struct stat info {};
+  if (::fstat(target.fd, &info) != 0 || info.st_dev != target.device || info.st_ino != target.inode)
+    return false;
+  const int status = ::fcntl(target.fd, F_GETFL);
+  const int flags = ::fcntl(target.fd, F_GETFD);
+  return status >= 0 && (status & O_NONBLOCK) != 0 && flags >= 0 && (flags & FD_CLOEXEC) != 0;
+}
+
+struct Writer {
+  Target target;
+  bool chosen = false;
+  bool stuck = false;  // the reader took nothing for kStderrStuckAfter
+  std::uint64_t leftOut = 0;
+};
+
+// One writer at a time: lines from two threads do not mix, and the target stays as it is.
+std::mutex& writing() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Writer& writerState() {
+  static Writer state;
+  return state;
+}
+
+// The target for stderr as it is now: chosen again when something else was put on descriptor 2,
+// or when our own descriptor of it is gone. A new stderr has a reader of its own, which may read.
+const Target& currentTarget(Writer& writer) {
+  Target& target = writer.target;
   struct stat info {};
   if (::fstat(STDERR_FILENO, &info) != 0) info = {};
-  if (!chosen || info.st_dev != target.device || info.st_ino != target.inode) {
-    if (target.fd != STDERR_FILENO) ::close(target.fd);
-    target = findTarget(info);
-    chosen = true;
-  }
+  const bool sameStderr = info.st_dev == target.device && info.st_ino == target.inode;
+  const bool intact = ownDescriptorIntact(target);
+  if (writer.chosen && sameStderr && intact) return target;
+  if (target.fd != STDERR_FILENO && intact) ::close(target.fd);
+  if (writer.chosen && !sameStderr) writer.stuck = false;
+  target = findTarget(info);
+  writer.chosen = true;
   return target;
 }
 
-// True once the descriptor takes more (or has an error that the write will tell); false when a stop
-// was requested first.
-bool waitForRoom(int fd) {
+enum class Room { kTaken, kStopped, kStuck, kFailed };
+
+// Waits until the descriptor takes more (or has an error that the write will tell), at most
+// kStderrStuckAfter.
+Room waitForRoom(int fd) {
+  const Clock::time_point end = Clock::now() + kStderrStuckAfter;
   pollfd wanted{fd, POLLOUT, 0};
   for (int slice = 0;; slice = kWaitSliceMs) {
     const int ready = ::poll(&wanted, 1, slice);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-    if (StopRequested()) return false;
+    if (ready > 0) return Room::kTaken;
+    if (ready < 0 && errno != EINTR) return Room::kFailed;
+    if (StopRequested()) return Room::kStopped;
+    if (Clock::now() >= end) return Room::kStuck;
   }
 }
 
-}  // namespace
-
-bool WriteToStderr(std::string_view text) {
-  // One writer at a time: lines from two threads do not mix, and the target stays as it is.
-  static std::mutex writing;
-  std::lock_guard lock(writing);
-  const Target& target = currentTarget();
+// Writes the text; kStuck when the reader took nothing for too long.
+Room writeAll(const Target& target, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     std::size_t want = text.size() - done;
     if (target.polled) {
-      if (!waitForRoom(target.fd)) return false;
+      if (const Room room = waitForRoom(target.fd); room != Room::kTaken) return room;
       // A pipe that shows room takes this much without blocking.
       want = std::min<std::size_t>(want, PIPE_BUF);
     }
@@ -97,10 +131,36 @@ bool WriteToStderr(std::string_view text) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitForRoom(target.fd)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (const Room room = waitForRoom(target.fd); room != Room::kTaken) return room;
+      continue;
+    }
+    return Room::kFailed;
+  }
+  return Room::kTaken;
+}
+
+}  // namespace
+
+bool WriteToStderr(std::string_view text) {
+  std::lock_guard lock(writing());
+  Writer& writer = writerState();
+  const Target& target = currentTarget(writer);
+  if (writer.stuck) {
+    ++writer.leftOut;
     return false;
   }
-  return true;
+  const Room outcome = writeAll(target, text);
+  if (outcome == Room::kStuck) {
+    writer.stuck = true;
+    ++writer.leftOut;
+  }
+  return outcome == Room::kTaken;
+}
+
+std::uint64_t StderrTextsLeftOut() {
+  std::lock_guard lock(writing());
+  return writerState().leftOut;
 }
 
 }  // namespace platform::os

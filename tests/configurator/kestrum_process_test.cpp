@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/encoding.h"
 #include "tests/testlib/dataset_rows.h"
 #include "tests/testlib/kestrum_process.h"
+#include "tests/testlib/large_order.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 #include "tests/testlib/x_display.h"
@@ -337,7 +341,8 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
 
   const std::string errorLog = readFile(folder.path() + "LogErro.txt");
   // Once: the same failure for every item is one entry, not a rewrite of the whole log per item.
-  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\nTipo do Erro: "), 1) << errorLog;
+  EXPECT_EQ(count(errorLog, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\nTipo do Erro: "), 1)
+      << errorLog;
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrel\r\n"), std::string::npos);
   EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
 }
@@ -434,6 +439,55 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(value("select valorprodutos from os where os = 1001"), "7275,9655");
+}
+
+// Decisions that fail item after item, each failure reported as it comes or only counted: a stop
+// ends the run at once, rolled back, with nothing written.
+TEST_F(KestrumProcess, AStopEndsARunWhoseDecisionsFailItemAfterItem) {
+  struct Case {
+    const char* what;
+    int order, items, decisions;
+    std::string regra;
+  };
+  const Case cases[] = {
+      {"3,000 decisions of their own", 5000, 3, 3000, "( 1 div ( I.QUANTIDADE - I.QUANTIDADE ) ) = 1"},
+      {"one decision whose error names each item", 5001, 2000, 1, "( zI.NUMITEM = 1 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    insertOrder(db, c.order - 4900, c.order, c.items);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    std::string decisions;
+    for (int n = 0; n < c.decisions; ++n)
+      decisions += "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada " +
+                   std::to_string(n) + "', " + quoted(c.regra) + ");\n";
+    db.run(decisions);
+    const std::string errorLog = folder.path() + "LogErro.txt";
+    std::remove(errorLog.c_str());
+    auto child = startKestrum(folder.path(), {"<OS>" + std::to_string(c.order) + "</OS>"},
+                              ownLockFolderWrapper(folder.path()));
+    // Stopped while its decisions fail: some have been reported, most are still to come.
+    const std::string reported = "H\xE1 algum erro na decis\xE3o:";
+    const int reports = std::min(c.decisions, 100);
+    for (int n = 0; n < 6000 && count(readFile(errorLog), reported) < reports; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(count(readFile(errorLog), reported), reports);
+    child->sendSignal(SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    ASSERT_TRUE(status.has_value()) << "still running a minute after the signal";
+    const ProcessResult r = outputOf(folder.path(), *status);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::printf("TOOK %.3f\n", std::chrono::duration<double>(took).count());
+    // Within half a second on an idle machine; a loaded one may take longer.
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(value("select count(*) from ositenspro where codos = " + std::to_string(c.order - 4900) +
+                    " and codcalc is not null"),
+              "0");
+    EXPECT_TRUE(runLogs().empty());
+    EXPECT_NE(readFile(errorLog).find("Execu\xE7\xE3o interrompida a pedido"), std::string::npos);
+  }
 }
 
 // On a display a failed decision's box waits for a person; a termination signal closes it and the

@@ -194,3 +194,43 @@ TEST_F(LibraryCallProcess, TheReadmeExampleWorksAsPrinted) {
   EXPECT_NE(r.err.find("Ponto fora de uma refer"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("'" + name + ".dll'"), std::string::npos) << r.err;
 }
+
+// stderr is a pipe, which the program writes through a description of its own. A library that
+// closes every descriptor of the process closes that one too, and a file opened after it may take
+// its number: the failure that follows is said on the pipe all the same, whether something was said
+// before the call or not.
+TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsTakesNoLineOffStderr) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  db.run(
+      "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, 'biblioteca', "
+      "2, "
+      "'VALORISS', " +
+      quoted("Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function "
+             "Resto: Currency; begin result := 0; ") +
+      ")");
+  // stderr through a pipe into the file that the run's stderr is read from.
+  const std::vector<std::string> throughAPipe = {
+      "bash", "-c", "set -o pipefail; { \"$@\" 2>&1 1>&3 | cat >&2; } 3>&1", "bash"};
+  struct Case {
+    const char* what;
+    bool boxBefore;  // a product decision fails before the services pass calls the library
+  };
+  for (const Case& c :
+       {Case{"nothing said before the call", false}, Case{"a box said before the call", true}}) {
+    SCOPED_TRACE(c.what);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    if (c.boxBefore)
+      db.run(
+          "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', 'I.cfop = "
+          "''x''')");
+    const ProcessResult r = run({"<OS>1001</OS>"}, throughAPipe);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(occurrences(r.err, ToUtf8("O servidor recusou uma instru\xE7\xE3o de atualiza\xE7\xE3o")), 1)
+        << r.err;
+    // The box, and at the end how often it came.
+    EXPECT_EQ(occurrences(r.err, ToUtf8("H\xE1 algum erro na decis\xE3o:")), c.boxBefore ? 2 : 0) << r.err;
+    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
+              "0");
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+  }
+}

@@ -348,6 +348,52 @@ TEST(RuleEngine, AStopRequestIsNoDecisionError) {
   EXPECT_EQ(core.cdsItens().fieldByName("CODCALC").asString(), "10");
 }
 
+// A stop that comes while the engine reports a failed decision ends the calculation at its next
+// step, also when the decisions' outcomes are kept ones that run no interpreter: no further
+// decision is tried or reported.
+TEST(RuleEngine, AStopWhileAFailureIsReportedEndsTheCalculation) {
+  // Requests the stop while it is told of the failure numbered `stopAt`.
+  class StoppingPrompts : public BoxPrompts {
+   public:
+    explicit StoppingPrompts(int stopAt) : stopAt_(stopAt) {}
+    void decisionFailed(const DecisionFailure&) override {
+      if (++reports == stopAt_) interpreter::RequestUserBreak();
+    }
+    int reports = 0;
+
+   private:
+    int stopAt_;
+  };
+  testlib::TestDatabase db;
+  Rules rules = {};
+  rules.decisoes = {{10, "A", "'x' = 1"}, {10, "B", "'y' = 1"}, {10, "C", "'z' = 1"}};
+  storeRules(db, rules);
+  auto connection = db.connect();
+  struct Case {
+    const char* what;
+    int stopAt;
+  };
+  // Order 1002's first item fails the three decisions by running them, its second one by their kept
+  // outcomes.
+  for (const Case& c : {Case{"a decision that ran", 1}, Case{"a kept outcome", 4}}) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    StoppingPrompts prompts(c.stopAt);
+    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+    core.setPrompts(prompts);
+    core.ObtemRegrasBanco();
+    core.AbreOS("1002");
+    try {
+      core.SimulaOS();
+      ADD_FAILURE() << "the calculation went on";
+    } catch (const interpreter::EScriptError& error) {
+      EXPECT_EQ(error.RawMessage, "User break");
+    }
+    interpreter::ClearUserBreak();
+    EXPECT_EQ(prompts.reports, c.stopAt);
+  }
+}
+
 // Each calculation runs the expressions as they stand in the editor, in the order shown: after
 // an edit still being typed, a row added, a sort and all rows gone; the stored ones play no part.
 TEST(RuleEngine, TheExpressionsAsEditedRun) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/os/descriptor.h"
 #include "platform/text/encoding.h"
+#include "support/event_log.h"
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/large_order.h"
 #include "tests/testlib/rule_fixture.h"
@@ -194,12 +196,20 @@ TEST_F(RunSurroundings, AWritePastTheFileSizeLimitFailsOnlyThatWrite) {
       << errorLog();
   EXPECT_NE(errorLog().find("File too large"), std::string::npos) << errorLog();
 
-  // Nor does a new error log: the old one stays as it was, and stderr still says it.
+  // Nor does an entry of the error log: the old one stays as it was, and stderr says the run log's
+  // problem and the entry that did not fit.
   const std::string old = "Log de Eventos do Sistema: \r\n" + std::string(8192, '-') + "\r\n";
   writeFile(folder.path() + "LogErro.txt", old);
   r = run({"<OS>1001</OS>"}, limit);
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing)), 1) << r.err;
+  EXPECT_EQ(occurrences(r.err, ToUtf8(kRunLogMissing + ": ")), 1) << r.err;
+  EXPECT_NE(r.err.find(ToUtf8("O arquivo de log n\xE3o p\xF4"
+                              "de ser gravado (Cannot write file")),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(ToUtf8("Msg Usr: Ocorreu a seguinte mensagm de erro: \n" + kRunLogMissing + "\n")),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(errorLog(), old);
 }
 
@@ -290,44 +300,90 @@ TEST_F(RunSurroundings, AClosedStandardDescriptorTakesNoMessageIntoAFile) {
   }
 }
 
-// A decision that fails for every item of a large order: its box is said once, and once more at the
-// end with its count, so that a pipe its host reads only at the end does not fill and hold the run.
+// A decision that fails for every item of a large order, with the same text or one that names each
+// item's value: it is said once, and once more at the end with its count, on stderr and in
+// LogErro.txt, so that a pipe its host reads only at the end does not fill and hold the run.
 TEST_F(RunSurroundings, AFailingDecisionOnALargeOrderDoesNotFloodStderr) {
-  db.run(kFailingDecision);
   insertOrder(db, 100, 5000, 2000);
-  UnreadPipe stderrPipe(folder.path() + ".stderr", false);
-  auto child = startKestrum(folder.path(), {"<OS>5000</OS>"}, inShell());
-  const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
-  const std::string err = stderrPipe.drain();
-  ASSERT_TRUE(status.has_value()) << "still running after two minutes: " << err.size() << " bytes on stderr";
-  EXPECT_EQ(*status, 4) << err;
-  EXPECT_EQ(occurrences(err, "[Aviso] "), 2) << err;
-  EXPECT_EQ(occurrences(err, kDecisionBox), 2) << err;
-  EXPECT_NE(err.find(ToUtf8("[Aviso] (dada 2001 vezes nesta execu\xE7\xE3o) ") + kDecisionBox),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(value("select count(*) from ositenspro where codos = 100 and valortotal is not null"), "2000");
+  struct Case {
+    const char* what;
+    std::string regra;
+  };
+  const Case cases[] = {
+      {"the same text for every item", "I.cfop = 'x'"},
+      {"a text that names each item", "( zI.NUMITEM = 1 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    db.run("INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada', " +
+           quoted(c.regra) + ")");
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+    UnreadPipe stderrPipe(folder.path() + ".stderr", false);
+    auto child = startKestrum(folder.path(), {"<OS>5000</OS>"}, inShell());
+    const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+    const std::string err = stderrPipe.drain();
+    ASSERT_TRUE(status.has_value()) << "still running after two minutes: " << err.size()
+                                    << " bytes on stderr";
+    EXPECT_EQ(*status, 4) << err;
+    EXPECT_EQ(occurrences(err, "[Aviso] "), 2) << err;
+    EXPECT_EQ(occurrences(err, kDecisionBox), 2) << err;
+    EXPECT_NE(
+        err.find(ToUtf8("[Aviso] (dada 2001 vezes nesta execu\xE7\xE3o) ") + kDecisionBox + " quebrada; "),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(value("select count(*) from ositenspro where codos = 100 and valortotal is not null"), "2000");
+    const std::string log = errorLog();
+    EXPECT_EQ(occurrences(log, "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n"), 2) << log;
+    EXPECT_EQ(occurrences(log, "\r\n(dada 2001 vezes nesta execu\xE7\xE3o) H\xE1 algum erro"), 1) << log;
+  }
 }
 
-// A write to stderr waits while its reader takes nothing, but a stop ends the wait: the run stops
-// as anywhere else, rolled back.
-TEST_F(RunSurroundings, AStderrThatTakesNothingHoldsNoStop) {
-  db.run(kFailingDecision);
-  UnreadPipe stderrPipe(folder.path() + ".stderr", true);
-  auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell());
-  // The first box waits for room in the pipe; nothing else makes the run wait that long.
-  ASSERT_TRUE(child->waitUntilStill(std::chrono::seconds(1), std::chrono::minutes(2)));
-  child->sendSignal(SIGTERM);
-  const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
-  ASSERT_TRUE(status.has_value()) << "still running after the signal";
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(decidedItems(), "0");
-  EXPECT_NE(errorLog().find("Execu\xE7\xE3o interrompida a pedido"), std::string::npos) << errorLog();
+// A stderr that its reader does not read, full from the start or filled by the run: the text that
+// finds it full waits two seconds, then it gets no more; the run goes on to its end, and LogErro.txt
+// says how many texts stderr missed.
+TEST_F(RunSurroundings, AStderrThatStaysFullHoldsNoRun) {
+  struct Case {
+    const char* what;
+    bool full;
+    int decisions;
+    std::string missed;  // how many, as LogErro.txt says
+  };
+  const Case cases[] = {
+      {"full from the start", true, 1, "2"},
+      {"filled by the run", false, 600, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    std::string decisions;
+    for (int n = 0; n < c.decisions; ++n)
+      decisions += "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada " +
+                   std::to_string(n) + " " + std::string(200, 'd') + "', " + quoted("I.cfop = 'x'") + ");\n";
+    db.run(decisions);
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+    UnreadPipe stderrPipe(folder.path() + ".stderr", c.full);
+    auto child = startKestrum(folder.path(), {"<OS>1002</OS>"}, inShell());
+    const std::optional<int> status = child->waitFor(std::chrono::minutes(2));
+    const std::string err = stderrPipe.drain();
+    ASSERT_TRUE(status.has_value()) << "still running after two minutes";
+    EXPECT_EQ(*status, 4) << err;
+    EXPECT_EQ(decidedItems(), "2");
+    if (c.full) {
+      EXPECT_EQ(err, "");
+    }
+    const std::string log = errorLog();
+    const std::size_t said = log.find("O stderr ficou cheio por 2 segundos sem ser lido: " + c.missed);
+    ASSERT_NE(said, std::string::npos) << log;
+    EXPECT_NE(log.find(" mensagens deste processo n\xE3o foram escritas nele", said), std::string::npos)
+        << log;
+  }
 }
 
 // Runs take turns at LogErro.txt through a lock file of their own: a lock on the program folder,
 // which any process that can read it may take, holds nobody. A process that holds the log's own
-// lock holds a run for a bounded time; the entry then goes to stderr, and the run goes on.
+// lock holds a run for a bounded time (the first entry longest); the entries then go to stderr, and
+// the run goes on.
 TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
   db.run(kFailingDecision);
   struct Case {
@@ -348,10 +404,76 @@ TEST_F(RunSurroundings, ALockOnTheErrorLogHoldsNoRunForLong) {
     const ProcessResult r = run({"<OS>1002</OS>"}, inShell());
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(decidedItems(), "2");
+    // The failed decision's entry, and at the end how often it failed.
     const std::string entry = "Msg Usr: Ocorreu a seguinte mensagm de erro: ";
-    EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 1 : 0) << errorLog();
-    EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 1) << r.err;
-    EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 1) << r.err;
+    EXPECT_EQ(occurrences(errorLog(), entry), c.logged ? 2 : 0) << errorLog();
+    EXPECT_EQ(occurrences(r.err, "LogErro.txt\" est"), c.logged ? 0 : 2) << r.err;
+    EXPECT_EQ(occurrences(r.err, entry), c.logged ? 0 : 2) << r.err;
+  }
+}
+
+// The run's entry goes at the end of the error log, whatever the log holds: its old bytes stay as
+// they were (a last line without its line break gets one first), a log beyond its limit makes way
+// for a new one, and an entry that cannot be written is said on stderr.
+TEST_F(RunSurroundings, TheErrorLogTakesEachEntryAtItsEnd) {
+  db.run(kFailingDecision);
+  const std::string log = folder.path() + "LogErro.txt";
+  const std::string rotated = folder.path() + "LogErro.1.txt";
+  const std::string header = "Log de Eventos do Sistema: \r\nCLIENTE: \r\n" + std::string(104, '-') + "\r\n";
+  std::string written = header;  // about a megabyte of entries as a run writes them
+  const std::string entry = std::string(74, '_') + "\r\nOcorreu um erro!\r\n" + std::string(104, '-') +
+                            "\r\nMsg Usr: antiga\r\n" + std::string(74, '_') + "\r\n\r\n";
+  while (written.size() < 1024 * 1024) written += entry;
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+    std::string kept;  // what the log starts with after the run
+    bool logged;       // else the entry is on stderr
+    bool rotated = false;
+  };
+  const Case cases[] = {
+      {"a log the program wrote", [&] { writeFile(log, written); }, written, true},
+      {"a last line without its line break", [&] { writeFile(log, header + "linha solta"); },
+       header + "linha solta\r\n" + std::string(74, '_') + "\r\n", true},
+      {"a log beyond its limit",
+       [&] {
+         writeFile(log, "cheio");
+         std::filesystem::resize_file(log, support::kLogFileLimit + 1);
+       },
+       header + std::string(74, '_') + "\r\n", true, true},
+      {"a folder in its place", [&] { std::filesystem::create_directory(log); }, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(log);
+    std::filesystem::remove(rotated);
+    c.put();
+    const ProcessResult r = run({"<OS>1002</OS>"}, inShell());
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_EQ(decidedItems(), "2");
+    const std::string box = "H\xE1 algum erro na decis\xE3o:\r\n\r\nquebrada\r\n";
+    if (c.logged) {
+      const std::string text = errorLog();
+      EXPECT_EQ(text.substr(0, c.kept.size()), c.kept);
+      // Its entry, and at the end how often it came.
+      EXPECT_EQ(occurrences(text.substr(c.kept.size()), box), 2) << text.substr(c.kept.size());
+      EXPECT_EQ(text.substr(text.size() - 78), std::string(74, '_') + "\r\n\r\n");
+      EXPECT_EQ(occurrences(r.err, ToUtf8("esta entrada n\xE3o foi gravada")), 0) << r.err;
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(log));
+      EXPECT_NE(r.err.find(ToUtf8("O arquivo de log n\xE3o p\xF4"
+                                  "de ser gravado (")),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(
+          occurrences(r.err, ToUtf8("Msg Usr: Ocorreu a seguinte mensagm de erro: \n\n\nH\xE1 algum erro")),
+          1)
+          << r.err;
+    }
+    EXPECT_EQ(std::filesystem::exists(rotated), c.rotated);
+    if (c.rotated) {
+      EXPECT_EQ(std::filesystem::file_size(rotated), support::kLogFileLimit + 1);
+    }
   }
 }
 

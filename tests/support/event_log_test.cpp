@@ -90,7 +90,7 @@ TEST_F(EventLog, FirstWriteStartsTheFileWithItsHeader) {
                                "Msg Usr: linha 1\r\nsegunda linha \xE7\r\n" +
                                kUnderscores + "\r\n\r\n";
   EXPECT_EQ(normalized(readFile(path)), expected);
-  EXPECT_EQ(log.loggedText(), readFile(path));
+  EXPECT_EQ(log.lastAddition(), readFile(path));
   EXPECT_TRUE(
       std::regex_search(readFile(path), std::regex(R"(\r\n\d\d/\d\d/20\d\d - [0-2]\d:[0-5]\d:[0-5]\d\r\n)")));
 }
@@ -104,7 +104,33 @@ TEST_F(EventLog, SecondWriteKeepsTheLogAndAddsItsEntry) {
   ASSERT_TRUE(second.GravaEvento());
   EXPECT_EQ(readFile(path), before + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
                                 "\r\nMsg Usr: dois\r\n" + kUnderscores + "\r\n\r\n");
-  EXPECT_EQ(second.loggedText(), readFile(path));
+  EXPECT_EQ(second.lastAddition(), readFile(path).substr(before.size()));
+}
+
+// An entry goes after what the log holds, untouched; a last line without its line break gets one
+// first, and an empty file gets the header.
+TEST_F(EventLog, AnEntryIsAppendedAfterWhatTheLogHolds) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;  // what stands before the entry then
+  };
+  const std::string entry = kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens + "\r\nMsg Usr: novo\r\n" +
+                            kUnderscores + "\r\n\r\n";
+  const Case cases[] = {
+      {"a last line without its line break", kHeader + "linha solta", kHeader + "linha solta\r\n"},
+      {"a last line ended by a bare CR", kHeader + "linha\r", kHeader + "linha\r\n"},
+      {"a last line ended by a bare LF", kHeader + "linha\n", kHeader + "linha\n"},
+      {"an empty file", "", kHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testlib::writeFile(path, c.before);
+    TZUNLogEvento log = make("novo");
+    ASSERT_TRUE(log.GravaEvento());
+    EXPECT_EQ(readFile(path), c.after + entry);
+    EXPECT_EQ(log.lastAddition(), readFile(path).substr(c.before.size()));
+  }
 }
 
 // A run stopped by a signal logs why after the stop was requested: a long log takes the entry too.
@@ -194,15 +220,15 @@ TEST_F(EventLog, BareLineBreaksBecomeTheLogsOwn) {
                                 "Tipo do Erro: DatabaseError\r\n"
                                 "Mensagem: Dynamic SQL Error\r\nSQL error code = -204\r\n\r\n" +
                                 kUnderscores + "\r\n\r\n");
-  EXPECT_EQ(log.loggedText(), readFile(path));
+  EXPECT_EQ(log.lastAddition(), readFile(path));
 }
 
 TEST_F(EventLog, BlankFileNameWritesNothingButKeepsTheLines) {
   TZUNLogEvento log = make("nada");
   log.SetArquivoLog("   ");
   ASSERT_TRUE(log.GravaEvento());
-  EXPECT_EQ(log.loggedText(), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
-                                  "\r\nMsg Usr: nada\r\n" + kUnderscores + "\r\n\r\n");
+  EXPECT_EQ(log.lastAddition(), kHeader + kUnderscores + "\r\nOcorreu um erro!\r\n" + kHyphens +
+                                    "\r\nMsg Usr: nada\r\n" + kUnderscores + "\r\n\r\n");
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -247,7 +273,7 @@ TEST_F(EventLog, BoxesShowTheMessageOrTheFailure) {
   EXPECT_EQ(boxes.boxes()[0].caption, "Ocorreu um erro!");
   EXPECT_EQ(boxes.boxes()[0].text, "texto");
   EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
-  const std::string kept = log.loggedText();
+  const std::string kept = log.lastAddition();
 
   boxes.clear();
   log.SetArquivoLog((dir / "no such folder" / "LogErro.txt").string());
@@ -257,7 +283,7 @@ TEST_F(EventLog, BoxesShowTheMessageOrTheFailure) {
   EXPECT_EQ(boxes.boxes()[1].text.rfind("Ocorreu um erro desconhecido.\r\n", 0), 0u);
   EXPECT_NE(boxes.boxes()[1].text.find("no such folder"), std::string::npos);
   EXPECT_EQ(boxes.boxes()[1].icon, platform::ui::Icon::Error);
-  EXPECT_EQ(log.loggedText(), kept);
+  EXPECT_EQ(log.lastAddition(), kept);
 
   boxes.clear();
   log.SetMostraMensagem(false);
@@ -265,24 +291,83 @@ TEST_F(EventLog, BoxesShowTheMessageOrTheFailure) {
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// An entry that does not fit under a file size limit: what the log held stays, nothing of the
+// entry is left behind it, and the entry goes to stderr instead.
 TEST_F(EventLog, AWriteThatFailsHalfwayLeavesTheOldLog) {
   TZUNLogEvento first = make("antes");
   ASSERT_TRUE(first.GravaEvento());
   const std::string before = readFile(path);
+  const std::string err = folder.path() + ".stderr";
   const pid_t child = fork();
   if (child == 0) {
-    // The new content cannot be written in full: a file size limit stops it.
+    const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDERR_FILENO);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
     setrlimit(RLIMIT_FSIZE, &limit);
-    TZUNLogEvento big = make(std::string(4096, 'x'));
+    TZUNLogEvento big = make("grande " + std::string(4096, 'x'));
     _exit(big.GravaEvento() ? 1 : 0);
   }
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the oversized write reported success";
   EXPECT_EQ(readFile(path), before);
-  EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"}) << "a temporary file was left";
+  const std::string told = readFile(err);
+  fs::remove(err);
+  EXPECT_EQ(told.rfind("O arquivo de log n", 0), 0u) << told;
+  EXPECT_NE(told.find("File too large"), std::string::npos) << told;
+  EXPECT_NE(told.find("\nMsg Usr: grande xxxx"), std::string::npos) << told;
+  EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"}) << "a file was left";
+}
+
+// A program folder that takes no new files may hold a log that can be written: the entry goes at its
+// end (the folder is the lock then). Where it does not fit, under a file size limit, the log keeps
+// every old entry and stderr gets the entry.
+TEST_F(EventLog, AFolderThatTakesNoNewFilesStillTakesEntriesIntoItsLog) {
+  struct Case {
+    const char* what;
+    bool limited;
+  };
+  for (const Case& c :
+       {Case{"room for the entry", false}, Case{"a file size limit the entry does not fit under", true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    ASSERT_TRUE(make("antes " + std::string(4096, 'x')).GravaEvento());
+    const std::string before = readFile(path);
+    fs::remove(path + ".lock");
+    // Anyone may write the log; only its owner may make files in the folder.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string err =
+        (fs::temp_directory_path() / ("event-log-" + std::to_string(::getpid()))).string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDERR_FILENO);
+      // Someone other than the folder's owner, who may write the log but make nothing beside it.
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+      if (c.limited) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(before.size() + 10)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      _exit(make("depois").GravaEvento() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no other user to be";
+    EXPECT_EQ(WEXITSTATUS(status), c.limited ? 1 : 0);
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.substr(0, before.size()), before);
+    EXPECT_EQ(text.size() > before.size(), !c.limited);
+    EXPECT_EQ(readFile(err).find("Msg Usr: depois") != std::string::npos, c.limited) << readFile(err);
+    EXPECT_EQ(files(), std::vector<std::string>{"LogErro.txt"});
+    fs::remove(err);
+  }
 }
 
 // A log that cannot be taken whole (a pipe, a folder) stays as it is: the write fails at once
@@ -376,6 +461,53 @@ TEST_F(EventLog, AnotherHolderOfALockNeverHoldsTheWriterForLong) {
     }
     fs::remove(err);
   }
+}
+
+// After a wait for the lock that ran out, later entries still wait, briefly, for a holder that lets
+// go; once the lock is had again, an entry waits as long as the first did.
+TEST_F(EventLog, AfterAWaitThatRanOutLaterEntriesStillWait) {
+  const std::string lockPath = path + ".lock";
+  testlib::writeFile(lockPath, "");
+  // Another holder: a description of its own, whose lock the writer cannot share.
+  const int held = ::open(lockPath.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto releaseAfter = [&](std::chrono::milliseconds delay) {
+    return std::thread([=] {
+      std::this_thread::sleep_for(delay);
+      ::flock(held, LOCK_UN);
+    });
+  };
+  auto timed = [&](const std::string& message, bool& written) {
+    const auto start = std::chrono::steady_clock::now();
+    written = make(message).GravaEvento();
+    return std::chrono::steady_clock::now() - start;
+  };
+  bool written = true;
+  EXPECT_GE(timed("primeira", written), kFileLockWait);
+  EXPECT_FALSE(written);
+  // Held still: the next entry waits, but not as long.
+  const auto second = timed("segunda", written);
+  EXPECT_FALSE(written);
+  EXPECT_GE(second, kFileLockWaitAfterTimeout * 9 / 10);
+  EXPECT_LT(second, kFileLockWait / 2);
+  // A holder that lets go within that wait.
+  std::thread release = releaseAfter(std::chrono::milliseconds(200));
+  timed("terceira", written);
+  release.join();
+  EXPECT_TRUE(written);
+  // The lock was had again: a holder that keeps it longer than the brief wait is waited for.
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  release = releaseAfter(kFileLockWaitAfterTimeout * 3);
+  timed("quarta", written);
+  release.join();
+  EXPECT_TRUE(written);
+  ::close(held);
+  const std::string text = readFile(path);
+  EXPECT_EQ(text.find("Msg Usr: primeira"), std::string::npos);
+  EXPECT_EQ(text.find("Msg Usr: segunda"), std::string::npos);
+  EXPECT_NE(text.find("Msg Usr: terceira\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Msg Usr: quarta\r\n"), std::string::npos);
 }
 
 TEST_F(EventLog, WritersInSeveralProcessesLoseNoEntry) {
