@@ -201,6 +201,7 @@ QWidget* RuleEditorWindow::lastDecisionTab() {
 
 void RuleEditorWindow::Button1Click() {
   core_->regras().GravaRegrasBanco();
+  sayServerOrders(*this, core_->regras());
 }
 
 void RuleEditorWindow::Button2Click() {

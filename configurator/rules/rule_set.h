@@ -7,12 +7,15 @@
 // its own tables and files and no expedition texts.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "configurator/rules/prompts.h"
+#include "configurator/rules/rule_table_map.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 
@@ -40,6 +43,14 @@ class RuleStorageError : public std::runtime_error {
 class RuleStoreRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A table whose rows the server returns in an order of its own (a table with a clustered key),
+// whatever the order they are written in. The store kept them so; the next load shows them in the
+// reverse of the server's order.
+struct ServerOrder {
+  std::string table;
+  std::vector<int> lines;  // the rows' lines in the grid at the store, in the order the next load shows
 };
 
 class RuleSet {
@@ -75,6 +86,7 @@ class RuleSet {
     std::string table;
     std::string sql;
     std::string row;  // as RuleStorageError names it
+    int line = 0;     // of a row of the decisions, totalizers or expressions in its grid
     // For a row of the decisions, totalizers or expressions, whose order counts: its values as the
     // server gives them back (whole numbers as decimal text), for the check that it kept its place.
     std::vector<std::string> values = {};
@@ -82,11 +94,15 @@ class RuleSet {
   std::vector<StoreStatement> storeStatements();
 
   // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
-  // next load shows each dataset's rows in the order shown now. On any failure everything is
-  // rolled back and RuleStorageError names the table, the row and the server's text. Refused
+  // next load shows each dataset's rows in the order shown now; where the server keeps an order of
+  // its own, the rows are stored all the same and serverOrders() says so. On any failure
+  // everything is rolled back and RuleStorageError names the table, the row and the reason (the
+  // server's text, or a value that does not come back as it was written). Refused
   // (RuleStoreRefused, nothing touched) while the rule set holds nothing that was loaded, imported
   // or typed since it was made, or while a rule dataset is closed.
   void GravaRegrasBanco();
+  // The tables that the last successful store kept in the server's own order.
+  const std::vector<ServerOrder>& serverOrders() const { return serverOrders_; }
   // Replaces the content of the rule datasets by the rule tables. Each dataset ends up with the
   // rows in the reverse of the order the server returned them, the last one current.
   void ObtemRegrasBanco();
@@ -112,10 +128,18 @@ class RuleSet {
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
+  // Inserts one row before the current one, each field taken as text from its column.
+  void loadRow(platform::dataset::ClientDataSet& ds, const platform::db::Query& query,
+               std::span<const ColumnField> columns, const std::function<void()>& beforePost = {});
+  // After the inserts, inside the store's transaction: the rows of each ordered table come back
+  // with the values written and in the order written (rewritten when the server placed them
+  // otherwise), or the table keeps an order of its own. Raises RuleStorageError otherwise.
+  void checkReadBack(const std::vector<StoreStatement>& statements);
 
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
+  std::vector<ServerOrder> serverOrders_;
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

@@ -28,6 +28,7 @@
 #include "configurator/rules/tag_run.h"
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
+#include "platform/db/odbc/odbc_connection.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
@@ -455,6 +456,49 @@ TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+// A host whose decisions table keeps the order of its key (SQLite through ODBC): "Grava" stores the
+// rules all the same and tells, line by line, the order that the next "Obtém" and the batch use.
+TEST_F(Forms, GravaTellsTheOrderAServerKeepsOfItsOwn) {
+  platform::db::OdbcConnection host("Driver=SQLite3;Database=" + folder.path() + "host.db");
+  for (const char* sql :
+       {"CREATE TABLE NFREGRAS (CODREGRA INTEGER, DESCRICAO VARCHAR(60), SQLMESTRE TEXT, SQLITENS TEXT, "
+        "SQLUPMESTRE TEXT, SQLUPITENS TEXT)",
+        "CREATE TABLE GRUPOEXP (CODREGRA INTEGER, CODCALC INTEGER, DESCRICAO VARCHAR(250), DECISAO TEXT, "
+        "PRIMARY KEY (CODCALC)) WITHOUT ROWID",
+        "CREATE TABLE NFTOTALIZA (COD INTEGER, NOME VARCHAR(60), CAMPOOS VARCHAR(60), CAMPOITEM1 "
+        "VARCHAR(60), "
+        "CAMPOITEM2 VARCHAR(60), CAMPOITEM3 VARCHAR(60), CAMPOITEM4 VARCHAR(60))",
+        "CREATE TABLE EXPRESOES (CODCALC INTEGER, ORDEM INTEGER, NOME VARCHAR(60), OSITEN SMALLINT, CAMPO "
+        "VARCHAR(60), FORMULA TEXT)",
+        "INSERT INTO GRUPOEXP VALUES (1, 10, 'Dez', '1 = 1')",
+        "INSERT INTO GRUPOEXP VALUES (1, 20, 'Vinte', '1 = 1')",
+        "INSERT INTO GRUPOEXP VALUES (1, 30, 'Trinta', '1 = 1')"})
+    host.execute(sql);
+  EditorApplication sqliteApp(host, nullptr, folder.path());
+  TfrmKovrel& editor = sqliteApp.frmKovrel();
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  auto codes = [&] {
+    QStringList out;
+    for (int row = 0; row < decisions.model().rowCount(); ++row) out << cell(decisions, row, "CodCalc");
+    return out;
+  };
+  ASSERT_EQ(codes(), (QStringList{"30", "20", "10"}));
+  ASSERT_TRUE(decisions.model().setData(decisions.model().index(0, 2), q("5"), Qt::EditRole));
+  click(editor, "Button1");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
+  EXPECT_EQ(boxes.boxes()[0].owner, &editor);
+  // The key's order is 5, 10, 20; a load shows its reverse: the lines 2, 3 and 1 of the grid now.
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\nGRUPOEXP: linhas 2, 3, 1"), std::string::npos)
+      << boxes.boxes()[0].text;
+  EXPECT_EQ(serverRows(host, "select CODCALC from GRUPOEXP"), (Rows{{"5"}, {"10"}, {"20"}}));
+  click(editor, "Button2");
+  EXPECT_EQ(codes(), (QStringList{"20", "10", "5"}));
+  EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 // The rows of a grid as it shows them, each row's cells joined.
