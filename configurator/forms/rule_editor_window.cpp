@@ -206,6 +206,7 @@ void RuleEditorWindow::Button1Click() {
 
 void RuleEditorWindow::Button2Click() {
   core_->ObtemRegrasBanco();
+  sayTextsCut(*this, core_->regras());
 }
 
 void RuleEditorWindow::btSalvarClick() {

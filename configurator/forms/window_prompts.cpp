@@ -37,6 +37,11 @@ void notice(QWidget& window, std::string text, platform::ui::Icon icon) {
 
 }  // namespace
 
+void sayTextsCut(QWidget& window, const RuleSet& rules) {
+  if (!rules.textsCut().empty())
+    notice(window, cutTextsNotice(rules.textsCut()), platform::ui::Icon::Warning);
+}
+
 void sayServerOrders(QWidget& window, const RuleSet& rules) {
   if (!rules.serverOrders().empty())
     notice(window, serverOrderNotice(rules.serverOrders()), platform::ui::Icon::Information);

@@ -23,6 +23,8 @@ class WindowPrompts : public BoxPrompts {
 // The short box that tells that "Salvar Tabelas" saved the window's grid layouts.
 void sayLayoutsSaved(QWidget& window);
 
+// After a load: the box that lists the texts it cut, if it cut any.
+void sayTextsCut(QWidget& window, const RuleSet& rules);
 // After a store: the box that tells the order the server keeps, if it keeps one of its own.
 void sayServerOrders(QWidget& window, const RuleSet& rules);
 

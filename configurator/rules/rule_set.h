@@ -45,6 +45,20 @@ class RuleStoreRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text of the rule tables longer than the field that holds it in the window, which the load cut
+// to the field's size.
+struct CutText {
+  std::string table;
+  std::string row;  // as its columns name it: "CODCALC 10, ORDEM 2, NOME 'ICMS'"
+  std::string column;
+  std::size_t length = 0;   // of the stored text, blanks at its end not counted
+  std::size_t size = 0;     // of the field
+  bool runs = false;        // a formula or a field name, which the engine runs; else a name of its row
+  int line = 0;             // of the row in its grid, right after the load
+  std::uint64_t rowId = 0;  // of the row in its dataset
+  std::string kept;         // what the field kept
+};
+
 // A table whose rows the server returns in an order of its own (a table with a clustered key),
 // whatever the order they are written in. The store kept them so; the next load shows them in the
 // reverse of the server's order.
@@ -85,8 +99,9 @@ class RuleSet {
   struct StoreStatement {
     std::string table;
     std::string sql;
-    std::string row;  // as RuleStorageError names it
-    int line = 0;     // of a row of the decisions, totalizers or expressions in its grid
+    std::string row;          // as RuleStorageError names it
+    std::uint64_t rowId = 0;  // of a row of the decisions, totalizers or expressions
+    int line = 0;             // of that row in its grid
     // For a row of the decisions, totalizers or expressions, whose order counts: its values as the
     // server gives them back (whole numbers as decimal text), for the check that it kept its place.
     std::vector<std::string> values = {};
@@ -99,13 +114,17 @@ class RuleSet {
   // everything is rolled back and RuleStorageError names the table, the row and the reason (the
   // server's text, or a value that does not come back as it was written). Refused
   // (RuleStoreRefused, nothing touched) while the rule set holds nothing that was loaded, imported
-  // or typed since it was made, or while a rule dataset is closed.
+  // or typed since it was made, while a rule dataset is closed, or while a row holds a text that
+  // the load cut and that nobody has changed since.
   void GravaRegrasBanco();
   // The tables that the last successful store kept in the server's own order.
   const std::vector<ServerOrder>& serverOrders() const { return serverOrders_; }
   // Replaces the content of the rule datasets by the rule tables. Each dataset ends up with the
   // rows in the reverse of the order the server returned them, the last one current.
   void ObtemRegrasBanco();
+  // The texts that the last load cut to the size of their fields, in the order it read them. An
+  // import or a store forgets them.
+  const std::vector<CutText>& textsCut() const { return textsCut_; }
 
   // Asks for confirmation; on Yes posts pending edits and writes the rule files (existing files are
   // overwritten). False when the answer was No: nothing was posted or written.
@@ -128,9 +147,13 @@ class RuleSet {
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
-  // Inserts one row before the current one, each field taken as text from its column.
-  void loadRow(platform::dataset::ClientDataSet& ds, const platform::db::Query& query,
-               std::span<const ColumnField> columns, const std::function<void()>& beforePost = {});
+  // Inserts one row before the current one, each field taken as text from its column; notes the
+  // texts that the fields cut.
+  void loadRow(platform::dataset::ClientDataSet& ds, const platform::db::Query& query, const char* table,
+               std::span<const ColumnField> columns, bool noteCuts = true,
+               const std::function<void()>& beforePost = {});
+  // The rows of `statements` that still hold a text as the load cut it, as a refusal lists them.
+  std::string uneditedCutRows(const std::vector<StoreStatement>& statements) const;
   // After the inserts, inside the store's transaction: the rows of each ordered table come back
   // with the values written and in the order written (rewritten when the server placed them
   // otherwise), or the table keeps an order of its own. Raises RuleStorageError otherwise.
@@ -139,6 +162,7 @@ class RuleSet {
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
+  std::vector<CutText> textsCut_;
   std::vector<ServerOrder> serverOrders_;
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};

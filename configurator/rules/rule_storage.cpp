@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
 #include "configurator/rules/stored_rows_check.h"
+#include "platform/text/blanks.h"
+#include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
 
 namespace configurator {
@@ -72,6 +76,21 @@ std::string insertOf(const InsertText& text, const std::string& table, const std
   return sql + std::string(text.end);
 }
 
+// Gives the cut texts of a table the lines of their rows in the grid, leaving the current row as it
+// was.
+void noteLines(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts) {
+  std::unordered_map<std::uint64_t, int> lineOf;
+  for (const CutText& cut : cuts)
+    if (cut.table == table) lineOf.emplace(cut.rowId, 0);
+  if (lineOf.empty()) return;
+  const int current = ds.recNo();
+  for (ds.first(); !ds.eof(); ds.next())
+    if (auto found = lineOf.find(ds.currentRowId()); found != lineOf.end()) found->second = ds.recNo();
+  ds.setRecNo(current);
+  for (CutText& cut : cuts)
+    if (cut.table == table) cut.line = lineOf[cut.rowId];
+}
+
 }  // namespace
 
 std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
@@ -95,8 +114,8 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   auto rows = [&out](ClientDataSet& ds, const std::string& table, const InsertText& text,
                      std::span<const ColumnField> columns) {
     lastToFirst(ds, [&](int line) {
-      out.push_back({table, insertOf(text, table, "", ds, columns), "linha " + std::to_string(line), line,
-                     valuesAsReadBack(ds, columns)});
+      out.push_back({table, insertOf(text, table, "", ds, columns), "linha " + std::to_string(line),
+                     ds.currentRowId(), line, valuesAsReadBack(ds, columns)});
     });
   };
   rows(cdsDecisoes_, grupoExp, kDecisionInsert, kDecisionColumns);
@@ -114,6 +133,12 @@ void RuleSet::GravaRegrasBanco() {
     throw RuleStoreRefused(
         "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta janela");
   const std::vector<StoreStatement> statements = storeStatements();
+  if (const std::string cut = uneditedCutRows(statements); !cut.empty())
+    throw RuleStoreRefused(
+        "Nada foi gravado: estas linhas t\xEAm um texto que foi cortado ao obter as regras do banco de "
+        "dados, por ser maior que o campo, e gravadas assim perderiam o resto dele. Edite cada uma antes "
+        "de gravar:\n\n" +
+        cut);
   try {
     connection_.startTransaction();
   } catch (const platform::db::DatabaseError& e) {
@@ -145,6 +170,29 @@ void RuleSet::GravaRegrasBanco() {
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
+  textsCut_.clear();
+}
+
+std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) const {
+  const RuleTables& t = tablesOf(kind_);
+  std::string list;
+  for (const CutText& cut : textsCut_) {
+    std::span<const ColumnField> columns = kExpressionColumns;
+    if (cut.table == t.grupoExp) columns = kDecisionColumns;
+    if (cut.table == t.totaliza) columns = kTotalColumns;
+    std::size_t column = 0;
+    while (columns[column].column != cut.column) ++column;
+    for (const StoreStatement& s : statements) {
+      // A row that was deleted has no statement; one whose text was changed is the person's.
+      if (s.table != cut.table || s.rowId != cut.rowId) continue;
+      if (s.values.at(column) == valueAsReadBack(cut.kept)) {
+        CutText now = cut;
+        now.line = s.line;
+        list += describeCut(now) + "\n";
+      }
+    }
+  }
+  return list;
 }
 
 void RuleSet::ObtemRegrasBanco() {
@@ -160,17 +208,44 @@ void RuleSet::ObtemRegrasBanco() {
   loadedOrStored_ = true;
 }
 
-void RuleSet::loadRow(ClientDataSet& ds, const platform::db::Query& query,
-                      std::span<const ColumnField> columns, const std::function<void()>& beforePost) {
+void RuleSet::loadRow(ClientDataSet& ds, const platform::db::Query& query, const char* table,
+                      std::span<const ColumnField> columns, bool noteCuts,
+                      const std::function<void()>& beforePost) {
   ds.insert();
-  for (const ColumnField& c : columns)
-    ds.fieldByName(c.field).setString(query.fieldByName(c.column).asString());
+  std::vector<CutText> cuts;
+  for (const ColumnField& c : columns) {
+    const std::string text = query.fieldByName(c.column).asString();
+    platform::dataset::Field& field = ds.fieldByName(c.field);
+    field.setString(text);
+    // Blanks at the end are all a host's fixed-length column adds; losing them loses nothing.
+    const std::size_t length = platform::text::TrimEnd(text, platform::text::Blank::kSpace).size();
+    if (noteCuts && field.size() > 0 && length > static_cast<std::size_t>(field.size()))
+      cuts.push_back({table, "", std::string(c.column), length, static_cast<std::size_t>(field.size()),
+                      c.use != ColumnUse::Label, 0, 0, field.asString()});
+  }
   if (beforePost) beforePost();
   ds.post();
+  if (cuts.empty()) return;
+  std::string row;
+  for (const ColumnField& c : columns) {
+    if (!c.namesRow) continue;
+    const platform::db::Field& field = query.fieldByName(c.column);
+    const std::string value = field.asString();
+    row += (row.empty() ? "" : ", ") + std::string(c.column) + " " +
+           (field.isNull()               ? std::string("NULL")
+            : c.use == ColumnUse::Number ? value
+                                         : "'" + platform::text::Excerpt(value) + "'");
+  }
+  for (CutText& cut : cuts) {
+    cut.row = row;
+    cut.rowId = ds.currentRowId();
+    textsCut_.push_back(std::move(cut));
+  }
 }
 
 void RuleSet::fillFromTables() {
   const RuleTables& t = tablesOf(kind_);
+  textsCut_.clear();
   cdsFormItens_.emptyDataSet();
   cdsSimuFormItens_.emptyDataSet();
   cdsTotais_.emptyDataSet();
@@ -188,22 +263,26 @@ void RuleSet::fillFromTables() {
     return support::AbreConsulta(connection_, std::string("select * from ") + table + " ");
   };
   for (auto query = select(t.expresoes); !query->eof(); query->next()) {
-    loadRow(cdsFormItens_, *query, kExpressionColumns);
-    loadRow(cdsSimuFormItens_, *query, kExpressionColumns);
+    loadRow(cdsFormItens_, *query, t.expresoes, kExpressionColumns);
+    // What the engine runs is taken from cdsFormItens before each calculation.
+    loadRow(cdsSimuFormItens_, *query, t.expresoes, kExpressionColumns, false);
   }
   for (auto query = select(t.totaliza); !query->eof(); query->next())
-    loadRow(cdsTotais_, *query, kTotalColumns);
+    loadRow(cdsTotais_, *query, t.totaliza, kTotalColumns);
   for (auto query = select(t.grupoExp); !query->eof(); query->next())
-    loadRow(cdsDecisoes_, *query, kDecisionColumns, [&] {
+    loadRow(cdsDecisoes_, *query, t.grupoExp, kDecisionColumns, true, [&] {
       cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
     });
   for (auto query = select(t.regras); !query->eof(); query->next()) {
     const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
     if (codRegra == 1)
-      loadRow(cdsSql_, *query, kOrderTextColumns);
+      loadRow(cdsSql_, *query, t.regras, kOrderTextColumns);
     else if (codRegra == 2 && cdsSQLEXP_)
-      loadRow(*cdsSQLEXP_, *query, kExpeditionTextColumns);
+      loadRow(*cdsSQLEXP_, *query, t.regras, kExpeditionTextColumns);
   }
+  noteLines(cdsDecisoes_, t.grupoExp, textsCut_);
+  noteLines(cdsTotais_, t.totaliza, textsCut_);
+  noteLines(cdsFormItens_, t.expresoes, textsCut_);
 }
 
 }  // namespace configurator

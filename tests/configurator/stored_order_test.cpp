@@ -445,6 +445,44 @@ TEST_F(SqliteHost, AValueTheColumnChangesIsNamed) {
   EXPECT_TRUE(rules.serverOrders().empty());
 }
 
+// A host column longer than the editors' field: the load cuts the text and says so, "Grava" stores
+// nothing until it was edited, and the batch run refuses to calculate with it.
+TEST_F(SqliteHost, ATextLongerThanItsFieldIsNeitherStoredNorRunCut) {
+  make({});
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{10, 1}});
+  rules.GravaRegrasBanco();
+  const std::string formula = "0" + std::string(5023, ' ') + "+ 3";
+  conn->execute("UPDATE EXPRESOES SET FORMULA = '" + formula + "'");
+  const Rows stored = serverRows(*conn, "select * from EXPRESOES");
+
+  RuleSet loaded(RuleKind::Product, *conn, folder.path());
+  loaded.ObtemRegrasBanco();
+  ASSERT_EQ(loaded.textsCut().size(), 1u);
+  EXPECT_EQ(
+      describeCut(loaded.textsCut()[0]),
+      "EXPRESOES, linha 1 (CODCALC 10, ORDEM 0, NOME '10'): FORMULA tem 5027 caracteres; o campo comporta "
+      "5000");
+  EXPECT_THROW(loaded.GravaRegrasBanco(), RuleStoreRefused);
+  EXPECT_EQ(serverRows(*conn, "select * from EXPRESOES"), stored);
+  try {
+    runOrder(*conn, folder.path());
+    ADD_FAILURE() << "calculated";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("FORMULA tem 5027 caracteres"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(serverRows(*conn, "SELECT COUNT(*) FROM OSITENSPRO WHERE VALORICMS <> 0"), (Rows{{"0"}}));
+
+  loaded.cdsFormItens().edit();
+  loaded.cdsFormItens().fieldByName("Formula").setString("0 + 3");
+  loaded.cdsFormItens().post();
+  loaded.GravaRegrasBanco();
+  RuleSet again(RuleKind::Product, *conn, folder.path());
+  again.ObtemRegrasBanco();
+  EXPECT_TRUE(again.textsCut().empty());
+  EXPECT_EQ(runOrder(*conn, folder.path()), (Rows{{"1", "3"}, {"2", "3"}, {"3", "3"}, {"9"}}));
+}
+
 // Rows that the server placed out of order the first time are written again, and then come back in
 // place.
 TEST_F(SqliteHost, ARewriteRoundPutsTheRowsInPlace) {

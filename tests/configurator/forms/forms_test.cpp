@@ -458,6 +458,76 @@ TEST_F(Forms, StoringNothingLeavesTheRuleTables) {
   }
 }
 
+// Texts stored longer than the editors' fields: "Obtém" lists them in one box; "Grava" stores none of
+// their rows until each text was edited, and says which; the services simulator, whose load nobody
+// sees in an editor, lists them too.
+TEST_F(Forms, TextsTheLoadCutAreToldAndStoredOnlyOnceEdited) {
+  const std::string formula = "0" + std::string(5023, ' ') + "+ 3";
+  db.run("UPDATE EXPRESOES SET FORMULA = " + quoted(formula) +
+         " WHERE CODCALC = 10 AND CAMPO = 'VALORICMSST'");
+  db.run("UPDATE NFTOTALIZA SET NOME = 'Produtos de todos os itens' WHERE COD = 1");
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  click(editor, "Button2");
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  DbGrid& totals = grid(editor, "grTotais");
+  // The line of the row that holds these values.
+  auto lineOf = [](DbGrid& g, std::vector<std::pair<const char*, const char*>> values) {
+    for (int row = 0; row < g.model().rowCount(); ++row)
+      if (std::all_of(values.begin(), values.end(),
+                      [&](const auto& v) { return cell(g, row, v.first) == v.second; }))
+        return row + 1;
+    return 0;
+  };
+  const int expression = lineOf(expressions, {{"CodCalc", "10"}, {"Campo", "VALORICMSST"}});
+  const int total = lineOf(totals, {{"CodCalc", "1"}});
+  ASSERT_GT(expression * total, 0);
+  const std::string expressionCut = "EXPRESOES, linha " + std::to_string(expression) +
+                                    " (CODCALC 10, ORDEM 10, NOME 'Normal'): FORMULA tem 5027 caracteres; o "
+                                    "campo comporta 5000";
+  const std::string totalCut = "NFTOTALIZA, linha " + std::to_string(total) +
+                               " (COD 1, NOME 'Produtos de todos os itens'): NOME tem 26 caracteres; o campo "
+                               "comporta 20";
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Warning);
+  EXPECT_EQ(boxes.boxes()[0].owner, &editor);
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + expressionCut + "\n" + totalCut + "\n\n"), std::string::npos)
+      << boxes.boxes()[0].text;
+
+  const std::string before = snapshot();
+  boxes.clear();
+  click(editor, "Button1");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.find("Nada foi gravado: estas linhas"), 0u) << boxes.boxes()[0].text;
+  EXPECT_NE(boxes.boxes()[0].text.find(expressionCut + "\n" + totalCut), std::string::npos);
+  EXPECT_EQ(snapshot(), before);
+
+  // Edited, each is the person's: "Grava" stores them as they now are.
+  ASSERT_TRUE(
+      expressions.model().setData(expressions.model().index(expression - 1, 5), q("0 + 3"), Qt::EditRole));
+  ASSERT_TRUE(totals.model().setData(totals.model().index(total - 1, 1), q("Produtos"), Qt::EditRole));
+  boxes.clear();
+  click(editor, "Button1");
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().at(0).text;
+  EXPECT_EQ(serverRows(*conn, "select FORMULA from EXPRESOES where CODCALC = 10 and CAMPO = 'VALORICMSST'"),
+            (Rows{{"0 + 3"}}));
+  EXPECT_EQ(serverRows(*conn, "select NOME from NFTOTALIZA where COD = 1"), (Rows{{"Produtos"}}));
+
+  db.run("UPDATE NFTOTALIZASERV SET CAMPOITEM1 = 'VALORTOTAL' || '" + std::string(15, ' ') +
+         "X' WHERE COD = 2");
+  TfrmSimuCalcServ simulator(*app);
+  child<QLineEdit>(simulator, "Edit1").setText("1001");
+  boxes.clear();
+  click(simulator, "brAbrirOS");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].owner, &simulator);
+  EXPECT_NE(boxes.boxes()[0].text.find("NFTOTALIZASERV, linha "), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_NE(boxes.boxes()[0].text.find("): CAMPOITEM1 tem 26 caracteres; o campo comporta 20\n"),
+            std::string::npos)
+      << boxes.boxes()[0].text;
+}
+
 // A host whose decisions table keeps the order of its key (SQLite through ODBC): "Grava" stores the
 // rules all the same and tells, line by line, the order that the next "Obtém" and the batch use.
 TEST_F(Forms, GravaTellsTheOrderAServerKeepsOfItsOwn) {
