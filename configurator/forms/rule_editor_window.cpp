@@ -204,11 +204,14 @@ void RuleEditorWindow::Button1Click() {
   const std::vector<RuleSet::ShownGrid> grids = {{texts::kTabDecisoes, DBGrid3->columns()},
                                                  {texts::kTabTotalizadores, grTotais->columns()},
                                                  {texts::kTabExpressoes, grExpressoes->columns()}};
-  if (regras.askBeforeStoring(grids)) regras.GravaRegrasBanco();
+  if (!regras.askBeforeStoring(grids)) return;
+  regras.GravaRegrasBanco();
+  sayServerOrders(*this, regras);
 }
 
 void RuleEditorWindow::Button2Click() {
   core_->ObtemRegrasBanco();
+  sayTextsCut(*this, core_->regras());
 }
 
 void RuleEditorWindow::btSalvarClick() {

@@ -3,6 +3,7 @@
 #include "configurator/forms/editor_host.h"
 #include "configurator/forms/form_texts.h"
 #include "configurator/forms/services_editor.h"
+#include "configurator/forms/window_prompts.h"
 
 namespace configurator::forms {
 
@@ -15,6 +16,8 @@ TfrmSimuCalcServ::TfrmSimuCalcServ(EditorHost& host)
 
 void TfrmSimuCalcServ::brAbrirOSClick() {
   editor().core().ObtemRegrasBanco();
+  // It calculates with what the load gave: texts it cut are said here, where nobody sees the editor.
+  sayTextsCut(*this, editor().core().regras());
   SimulatorWindow::brAbrirOSClick();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "configurator/forms/form_texts.h"
+#include "configurator/rules/storage_notices.h"
 
 namespace configurator::forms {
 
@@ -25,6 +26,25 @@ void sayLayoutsSaved(QWidget& window) {
                       .buttons = platform::ui::Buttons::Ok,
                       .defaultAnswer = platform::ui::Answer::Ok,
                       .owner = &window});
+}
+
+namespace {
+
+// A notice after a load or a store, owned by the window.
+void notice(QWidget& window, std::string text, platform::ui::Icon icon) {
+  platform::ui::show({.caption = "Aviso", .text = std::move(text), .icon = icon, .owner = &window});
+}
+
+}  // namespace
+
+void sayTextsCut(QWidget& window, const RuleSet& rules) {
+  if (!rules.textsCut().empty())
+    notice(window, cutTextsNotice(rules.textsCut()), platform::ui::Icon::Warning);
+}
+
+void sayServerOrders(QWidget& window, const RuleSet& rules) {
+  if (!rules.serverOrders().empty())
+    notice(window, serverOrderNotice(rules.serverOrders()), platform::ui::Icon::Information);
 }
 
 }  // namespace configurator::forms

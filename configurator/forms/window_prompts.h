@@ -23,6 +23,11 @@ class WindowPrompts : public BoxPrompts {
 // The short box that tells that "Salvar Tabelas" saved the window's grid layouts.
 void sayLayoutsSaved(QWidget& window);
 
+// After a load: the box that lists the texts it cut, if it cut any.
+void sayTextsCut(QWidget& window, const RuleSet& rules);
+// After a store: the box that tells the order the server keeps, if it keeps one of its own.
+void sayServerOrders(QWidget& window, const RuleSet& rules);
+
 // Lends an editor's core the prompts of another window (a simulator calculating on it) for as long
 // as it lives; the core gets its own window's prompts back when it ends.
 class BorrowedPrompts {

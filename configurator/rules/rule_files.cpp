@@ -59,6 +59,7 @@ void RuleSet::importRuleFiles() {
     if (files[i].dataSet) read[i] = files[i].dataSet->readPacketFile(ruleFolder_ + files[i].name);
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].dataSet) files[i].dataSet->openFrom(std::move(read[i]));
+  textsCut_.clear();
   takeAsUnchanged();
   loadedOrStored_ = true;
   // What the batch runs is still what is stored.

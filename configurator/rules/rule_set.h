@@ -7,13 +7,16 @@
 // its own tables and files and no expedition texts.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "configurator/rules/prompts.h"
+#include "configurator/rules/rule_table_map.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 
@@ -45,6 +48,28 @@ class RuleStorageError : public std::runtime_error {
 class RuleStoreRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A text of the rule tables longer than the field that holds it in the window, which the load cut
+// to the field's size.
+struct CutText {
+  std::string table;
+  std::string row;  // as its columns name it: "CODCALC 10, ORDEM 2, NOME 'ICMS'"
+  std::string column;
+  std::size_t length = 0;   // of the stored text, blanks at its end not counted
+  std::size_t size = 0;     // of the field
+  bool runs = false;        // a formula or a field name, which the engine runs; else a name of its row
+  int line = 0;             // of the row in its grid, right after the load
+  std::uint64_t rowId = 0;  // of the row in its dataset
+  std::string kept;         // what the field kept
+};
+
+// A table whose rows the server returns in an order of its own (a table with a clustered key),
+// whatever the order they are written in. The store kept them so; the next load shows them in the
+// reverse of the server's order.
+struct ServerOrder {
+  std::string table;
+  std::vector<int> lines;  // the rows' lines in the grid at the store, in the order the next load shows
 };
 
 class RuleSet {
@@ -79,7 +104,9 @@ class RuleSet {
   struct StoreStatement {
     std::string table;
     std::string sql;
-    std::string row;  // as RuleStorageError names it
+    std::string row;          // as RuleStorageError names it
+    std::uint64_t rowId = 0;  // of a row of the decisions, totalizers or expressions
+    int line = 0;             // of that row in its grid
     // For a row of the decisions, totalizers or expressions, whose order counts: its values as the
     // server gives them back (whole numbers as decimal text), for the check that it kept its place.
     std::vector<std::string> values = {};
@@ -101,15 +128,23 @@ class RuleSet {
   bool askBeforeStoring(const std::vector<ShownGrid>& grids);
 
   // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
-  // next load shows each dataset's rows in the order shown now. New rows left blank are dropped and
-  // every other pending edit is posted first. On any failure everything is rolled back and
-  // RuleStorageError names the table, the row and the server's text. Refused (RuleStoreRefused,
-  // nothing touched) while nothing but blanks was typed into a rule set that was neither loaded,
-  // imported nor stored since it was made, or while a rule dataset is closed. Asks nothing.
+  // next load shows each dataset's rows in the order shown now; where the server keeps an order of
+  // its own, the rows are stored all the same and serverOrders() says so. New rows left blank are
+  // dropped and every other pending edit is posted first. On any failure everything is rolled back
+  // and RuleStorageError names the table, the row and the reason (the server's text, or a value
+  // that does not come back as it was written). Refused (RuleStoreRefused, nothing touched) while
+  // nothing but blanks was typed into a rule set that was neither loaded, imported nor stored since
+  // it was made, while a rule dataset is closed, or while a row holds a text that the load cut and
+  // that nobody has changed since. Asks nothing.
   void GravaRegrasBanco();
+  // The tables that the last successful store kept in the server's own order.
+  const std::vector<ServerOrder>& serverOrders() const { return serverOrders_; }
   // Replaces the content of the rule datasets by the rule tables. Each dataset ends up with the
   // rows in the reverse of the order the server returned them, the last one current.
   void ObtemRegrasBanco();
+  // The texts that the last load cut to the size of their fields, in the order it read them. An
+  // import or a store forgets them.
+  const std::vector<CutText>& textsCut() const { return textsCut_; }
 
   // Asks for confirmation; on Yes posts pending edits and writes the rule files (existing files are
   // overwritten). False when the answer was No: nothing was posted or written.
@@ -138,11 +173,24 @@ class RuleSet {
   // what must not be stored: a closed dataset, or a rule set that was neither loaded, imported nor
   // stored and into which nothing but blanks was typed.
   void refuseStoringNothing();
+  // Inserts one row before the current one, each field taken as text from its column; notes the
+  // texts that the fields cut.
+  void loadRow(platform::dataset::ClientDataSet& ds, const platform::db::Query& query, const char* table,
+               std::span<const ColumnField> columns, bool noteCuts = true,
+               const std::function<void()>& beforePost = {});
+  // The rows of `statements` that still hold a text as the load cut it, as a refusal lists them.
+  std::string uneditedCutRows(const std::vector<StoreStatement>& statements) const;
+  // After the inserts, inside the store's transaction: the rows of each ordered table come back
+  // with the values written and in the order written (rewritten when the server placed them
+  // otherwise), or the table keeps an order of its own. Raises RuleStorageError otherwise.
+  void checkReadBack(const std::vector<StoreStatement>& statements);
 
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
   bool importedNotStored_ = false;                 // imported since the last load or store
+  std::vector<CutText> textsCut_;
+  std::vector<ServerOrder> serverOrders_;
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};
   platform::dataset::ClientDataSet cdsTotais_{"cdsTotais"};
   platform::dataset::ClientDataSet cdsFormItens_{"cdsFormItens"};

@@ -1,13 +1,16 @@
 // Storing the rule set in the host's rule tables and loading it back.
 
-#include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
+#include "configurator/rules/stored_rows_check.h"
 #include "platform/text/blanks.h"
+#include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
 
 namespace configurator {
@@ -24,24 +27,6 @@ std::string Q(const std::string& text) {
     if (c == '\'') out += '\'';
   }
   return out + "'";
-}
-
-std::string Q(const ClientDataSet& ds, const char* field) {
-  return Q(ds.fieldByName(field).asString());
-}
-
-// An integer field as decimal text, 0 for null.
-std::string N(const ClientDataSet& ds, const char* field) {
-  return std::to_string(ds.fieldByName(field).asInteger());
-}
-
-// Inserts one row before the current one with fields taken, as text, from the query's columns.
-void insertRow(ClientDataSet& ds, const platform::db::Query& query,
-               std::initializer_list<std::pair<const char*, const char*>> fieldFromColumn) {
-  ds.insert();
-  for (auto [field, column] : fieldFromColumn)
-    ds.fieldByName(field).setString(query.fieldByName(column).asString());
-  ds.post();
 }
 
 // The filter that the engine leaves on a dataset is switched off while the dataset is filled, so
@@ -73,58 +58,37 @@ class UnfilteredWhileFilling {
 template <class Add>
 void lastToFirst(ClientDataSet& ds, Add add) {
   if (!ds.active()) return;
-  for (ds.last(); !ds.bof(); ds.prior()) add("linha " + std::to_string(ds.recNo()));
+  for (ds.last(); !ds.bof(); ds.prior()) add(ds.recNo());
   ds.last();
 }
 
-// The columns of a table whose row order counts, each with the field it is stored from.
-struct StoredColumn {
-  const char* column;
-  const char* field;
-  bool whole;  // a whole number
-};
-using StoredColumns = std::vector<StoredColumn>;
-const StoredColumns kDecisionColumns = {
-    {"CODCALC", "CodCalc", true}, {"DESCRICAO", "Descricao", false}, {"DECISAO", "Regras", false}};
-const StoredColumns kTotalColumns = {{"COD", "CodCalc", true},
-                                     {"NOME", "Nome", false},
-                                     {"CAMPOOS", "CampoOs", false},
-                                     {"CAMPOITEM1", "CampoItem1", false},
-                                     {"CAMPOITEM2", "CampoItem2", false},
-                                     {"CAMPOITEM3", "CampoItem3", false},
-                                     {"CAMPOITEM4", "CampoItem4", false}};
-const StoredColumns kExpressionColumns = {{"CODCALC", "CodCalc", true}, {"ORDEM", "Ordem", true},
-                                          {"NOME", "Nome", false},      {"OSITEN", "Os_item", true},
-                                          {"CAMPO", "Campo", false},    {"FORMULA", "Formula", false}};
-
-// A text as the check compares it: a host's fixed-length column gives it back padded with blanks.
-std::string compared(std::string_view text) {
-  return std::string(platform::text::TrimEnd(text, platform::text::Blank::kSpace));
+// A field's value as its INSERT writes it: a whole number as decimal text (0 for null), a text as
+// a literal.
+std::string literal(const ClientDataSet& ds, const ColumnField& c) {
+  const platform::dataset::Field& field = ds.fieldByName(c.field);
+  return c.use == ColumnUse::Number ? std::to_string(field.asInteger()) : Q(field.asString());
 }
 
-std::vector<std::string> valuesOf(const ClientDataSet& ds, const StoredColumns& columns) {
-  std::vector<std::string> values;
-  for (const StoredColumn& c : columns)
-    values.push_back(c.whole ? N(ds, c.field) : compared(ds.fieldByName(c.field).asString()));
-  return values;
+std::string insertOf(const InsertText& text, const std::string& table, const std::string& constants,
+                     const ClientDataSet& ds, std::span<const ColumnField> columns) {
+  std::string sql = std::string(text.into) + table + std::string(text.head) + constants;
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i == 0 ? "" : " , ") + literal(ds, columns[i]);
+  return sql + std::string(text.end);
 }
 
-// The rows of a table in the order the server returns them, as valuesOf gives them.
-std::vector<std::vector<std::string>> rowsReadBack(platform::db::Connection& connection,
-                                                   const std::string& table, const StoredColumns& columns) {
-  std::string select;
-  for (const StoredColumn& c : columns) select += (select.empty() ? "select " : ", ") + std::string(c.column);
-  std::vector<std::vector<std::string>> rows;
-  for (auto query = support::AbreConsulta(connection, select + " from " + table); !query->eof();
-       query->next()) {
-    rows.emplace_back();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const auto& field = query->field(static_cast<int>(i));
-      rows.back().push_back(columns[i].whole ? std::to_string(field.asInteger())
-                                             : compared(field.asString()));
-    }
-  }
-  return rows;
+// Gives the cut texts of a table the lines of their rows in the grid, leaving the current row as it
+// was.
+void noteLines(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts) {
+  std::unordered_map<std::uint64_t, int> lineOf;
+  for (const CutText& cut : cuts)
+    if (cut.table == table) lineOf.emplace(cut.rowId, 0);
+  if (lineOf.empty()) return;
+  const int current = ds.recNo();
+  for (ds.first(); !ds.eof(); ds.next())
+    if (auto found = lineOf.find(ds.currentRowId()); found != lineOf.end()) found->second = ds.recNo();
+  ds.setRecNo(current);
+  for (CutText& cut : cuts)
+    if (cut.table == table) cut.line = lineOf[cut.rowId];
 }
 
 }  // namespace
@@ -136,51 +100,27 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   for (const std::string& table : {regras, grupoExp, expresoes, totaliza})
     out.push_back({table, "DELETE FROM " + table, ""});
 
-  const std::string insertRegras =
-      " INSERT INTO " + regras +
-      " ( CODREGRA , DESCRICAO , SQLMESTRE , SQLITENS , SQLUPMESTRE , SQLUPITENS ) VALUES (   ";
-  if (cdsSql_.active()) {
-    out.push_back({regras,
-                   insertRegras + "1 ,  " + Q(t.descricaoOs) + " , " + Q(cdsSql_, "cmdMestre") + " , " +
-                       Q(cdsSql_, "cmdItem") + " , " + Q(cdsSql_, "cmdUpMestre") + " , " +
-                       Q(cdsSql_, "cmdUpItem") + " ) ",
-                   "CODREGRA 1"});
-  }
-  if (cdsSQLEXP_ && cdsSQLEXP_->active()) {
-    const ClientDataSet& exp = *cdsSQLEXP_;
-    out.push_back({regras,
-                   insertRegras + "2 ,  " + Q(kDescricaoExpedicao) + " , " + Q(exp, "Mestre") + " , " +
-                       Q(exp, "Item") + " , " + Q(exp, "cmdUpMestre") + " , " + Q(exp, "cmdUpItem") + " ) ",
-                   "CODREGRA 2"});
-  }
-  lastToFirst(cdsDecisoes_, [&](std::string row) {
-    const ClientDataSet& ds = cdsDecisoes_;
-    out.push_back({grupoExp,
-                   " INSERT INTO " + grupoExp +
-                       " ( CODREGRA , CODCALC , DESCRICAO , DECISAO ) VALUES (  1 , " + N(ds, "CodCalc") +
-                       " , " + Q(ds, "Descricao") + " , " + Q(ds, "Regras") + " ) ",
-                   std::move(row), valuesOf(ds, kDecisionColumns)});
-  });
-  lastToFirst(cdsTotais_, [&](std::string row) {
-    const ClientDataSet& ds = cdsTotais_;
+  if (cdsSql_.active())
     out.push_back(
-        {totaliza,
-         " insert into " + totaliza +
-             " (COD, NOME , CAMPOOS , CAMPOITEM1 , CAMPOITEM2 , CAMPOITEM3 , CAMPOITEM4 ) VALUES ( " +
-             N(ds, "CodCalc") + " , " + Q(ds, "Nome") + " , " + Q(ds, "CampoOs") + " , " +
-             Q(ds, "CampoItem1") + " , " + Q(ds, "CampoItem2") + " , " + Q(ds, "CampoItem3") + " , " +
-             Q(ds, "CampoItem4") + " " + " ) ",
-         std::move(row), valuesOf(ds, kTotalColumns)});
-  });
-  lastToFirst(cdsFormItens_, [&](std::string row) {
-    const ClientDataSet& ds = cdsFormItens_;
-    out.push_back({expresoes,
-                   " insert into " + expresoes +
-                       " (CODCALC , ORDEM , NOME , OSITEN , CAMPO , FORMULA ) values ( " + N(ds, "CodCalc") +
-                       " , " + N(ds, "Ordem") + " , " + Q(ds, "Nome") + " , " + N(ds, "Os_item") + " , " +
-                       Q(ds, "Campo") + " , " + Q(ds, "Formula") + " ) ",
-                   std::move(row), valuesOf(ds, kExpressionColumns)});
-  });
+        {regras,
+         insertOf(kTextsInsert, regras, "1 ,  " + Q(t.descricaoOs) + " , ", cdsSql_, kOrderTextColumns),
+         "CODREGRA 1"});
+  if (cdsSQLEXP_ && cdsSQLEXP_->active())
+    out.push_back({regras,
+                   insertOf(kTextsInsert, regras, "2 ,  " + Q(kDescricaoExpedicao) + " , ", *cdsSQLEXP_,
+                            kExpeditionTextColumns),
+                   "CODREGRA 2"});
+  // The rows whose order counts carry their values as the server gives them back.
+  auto rows = [&out](ClientDataSet& ds, const std::string& table, const InsertText& text,
+                     std::span<const ColumnField> columns) {
+    lastToFirst(ds, [&](int line) {
+      out.push_back({table, insertOf(text, table, "", ds, columns), "linha " + std::to_string(line),
+                     ds.currentRowId(), line, valuesAsReadBack(ds, columns)});
+    });
+  };
+  rows(cdsDecisoes_, grupoExp, kDecisionInsert, kDecisionColumns);
+  rows(cdsTotais_, totaliza, kTotalInsert, kTotalColumns);
+  rows(cdsFormItens_, expresoes, kExpressionInsert, kExpressionColumns);
   return out;
 }
 
@@ -189,60 +129,67 @@ void RuleSet::GravaRegrasBanco() {
   // What the window shows is what is stored, the texts being typed included.
   postPendingEdits();
   const std::vector<StoreStatement> statements = storeStatements();
+  if (const std::string cut = uneditedCutRows(statements); !cut.empty())
+    throw RuleStoreRefused(
+        "Nada foi gravado: estas linhas t\xEAm um texto que foi cortado ao obter as regras do banco de "
+        "dados, por ser maior que o campo, e gravadas assim perderiam o resto dele. Edite cada uma antes "
+        "de gravar:\n\n" +
+        cut);
   try {
     connection_.startTransaction();
   } catch (const platform::db::DatabaseError& e) {
     throw RuleStorageError("", "", e.what());
   }
   // From here on the transaction is ours: any failure undoes all of it.
-  auto fail = [this](const std::string& table, const std::string& row, const std::string& message) {
+  auto rollback = [this] {
     try {
       if (connection_.inTransaction()) connection_.rollback();
     } catch (const platform::db::DatabaseError&) {
-      // The statement's error is the one to report.
+      // The failure that led here is the one to report.
     }
-    throw RuleStorageError(table, row, message);
   };
-  for (const StoreStatement& s : statements) {
-    if (!support::ExecutaSQL(connection_, s.sql)) fail(s.table, s.row, connection_.lastError());
-  }
-  // A row goes where the server finds room, which may lie before rows inserted earlier in this
-  // transaction (room freed after an earlier store): the server would then return the rows, and a
-  // load show them, in another order. Written again, they take other room, since rows deleted in
-  // this transaction keep theirs until it ends; a round or two is enough.
-  const RuleTables& t = tablesOf(kind_);
-  const std::pair<std::string, const StoredColumns*> ordered[] = {
-      {t.grupoExp, &kDecisionColumns}, {t.totaliza, &kTotalColumns}, {t.expresoes, &kExpressionColumns}};
-  for (const auto& [table, columns] : ordered) {
-    std::vector<std::vector<std::string>> wanted;
-    for (const StoreStatement& s : statements)
-      if (s.table == table && !s.values.empty()) wanted.push_back(s.values);
-    for (int round = 0;; ++round) {
-      std::vector<std::vector<std::string>> read;
-      try {
-        read = rowsReadBack(connection_, table, *columns);
-      } catch (const std::exception& e) {
-        fail(table, "", e.what());
-      }
-      if (read == wanted) break;
-      if (round == 8)
-        fail(table, "",
-             "o servidor n\xE3o devolve as linhas na ordem em que foram gravadas, e uma carga as mostraria "
-             "em outra ordem");
-      if (!support::ExecutaSQL(connection_, "DELETE FROM " + table)) fail(table, "", connection_.lastError());
-      for (const StoreStatement& s : statements)
-        if (s.table == table && !s.values.empty() && !support::ExecutaSQL(connection_, s.sql))
-          fail(s.table, s.row, connection_.lastError());
-    }
-  }
+  serverOrders_.clear();
   try {
+    for (const StoreStatement& s : statements)
+      if (!support::ExecutaSQL(connection_, s.sql))
+        throw RuleStorageError(s.table, s.row, connection_.lastError());
+    checkReadBack(statements);
     connection_.commit();
+  } catch (const RuleStorageError&) {
+    rollback();
+    serverOrders_.clear();
+    throw;
   } catch (const platform::db::DatabaseError& e) {
-    fail("", "", e.what());
+    rollback();
+    serverOrders_.clear();
+    throw RuleStorageError("", "", e.what());
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
   importedNotStored_ = false;
+  textsCut_.clear();
+}
+
+std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) const {
+  const RuleTables& t = tablesOf(kind_);
+  std::string list;
+  for (const CutText& cut : textsCut_) {
+    std::span<const ColumnField> columns = kExpressionColumns;
+    if (cut.table == t.grupoExp) columns = kDecisionColumns;
+    if (cut.table == t.totaliza) columns = kTotalColumns;
+    std::size_t column = 0;
+    while (columns[column].column != cut.column) ++column;
+    for (const StoreStatement& s : statements) {
+      // A row that was deleted has no statement; one whose text was changed is the person's.
+      if (s.table != cut.table || s.rowId != cut.rowId) continue;
+      if (s.values.at(column) == valueAsReadBack(cut.kept)) {
+        CutText now = cut;
+        now.line = s.line;
+        list += describeCut(now) + "\n";
+      }
+    }
+  }
+  return list;
 }
 
 void RuleSet::ObtemRegrasBanco() {
@@ -259,8 +206,44 @@ void RuleSet::ObtemRegrasBanco() {
   loadedOrStored_ = true;
 }
 
+void RuleSet::loadRow(ClientDataSet& ds, const platform::db::Query& query, const char* table,
+                      std::span<const ColumnField> columns, bool noteCuts,
+                      const std::function<void()>& beforePost) {
+  ds.insert();
+  std::vector<CutText> cuts;
+  for (const ColumnField& c : columns) {
+    const std::string text = query.fieldByName(c.column).asString();
+    platform::dataset::Field& field = ds.fieldByName(c.field);
+    field.setString(text);
+    // Blanks at the end are all a host's fixed-length column adds; losing them loses nothing.
+    const std::size_t length = platform::text::TrimEnd(text, platform::text::Blank::kSpace).size();
+    if (noteCuts && field.size() > 0 && length > static_cast<std::size_t>(field.size()))
+      cuts.push_back({table, "", std::string(c.column), length, static_cast<std::size_t>(field.size()),
+                      c.use != ColumnUse::Label, 0, 0, field.asString()});
+  }
+  if (beforePost) beforePost();
+  ds.post();
+  if (cuts.empty()) return;
+  std::string row;
+  for (const ColumnField& c : columns) {
+    if (!c.namesRow) continue;
+    const platform::db::Field& field = query.fieldByName(c.column);
+    const std::string value = field.asString();
+    row += (row.empty() ? "" : ", ") + std::string(c.column) + " " +
+           (field.isNull()               ? std::string("NULL")
+            : c.use == ColumnUse::Number ? value
+                                         : "'" + platform::text::Excerpt(value) + "'");
+  }
+  for (CutText& cut : cuts) {
+    cut.row = row;
+    cut.rowId = ds.currentRowId();
+    textsCut_.push_back(std::move(cut));
+  }
+}
+
 void RuleSet::fillFromTables() {
   const RuleTables& t = tablesOf(kind_);
+  textsCut_.clear();
   cdsFormItens_.emptyDataSet();
   cdsSimuFormItens_.emptyDataSet();
   cdsTotais_.emptyDataSet();
@@ -274,62 +257,30 @@ void RuleSet::fillFromTables() {
        {&cdsFormItens_, &cdsSimuFormItens_, &cdsTotais_, &cdsDecisoes_, &cdsSql_, cdsSQLEXP_.get()})
     if (ds) unfiltered.push_back(std::make_unique<UnfilteredWhileFilling>(*ds));
 
-  {
-    auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.expresoes + " ");
-    for (; !query->eof(); query->next()) {
-      for (ClientDataSet* ds : {&cdsFormItens_, &cdsSimuFormItens_}) {
-        insertRow(*ds, *query,
-                  {{"CodCalc", "CODCALC"},
-                   {"Ordem", "ORDEM"},
-                   {"Nome", "NOME"},
-                   {"Os_item", "OSITEN"},
-                   {"Campo", "CAMPO"},
-                   {"Formula", "FORMULA"}});
-      }
-    }
+  auto select = [this](const char* table) {
+    return support::AbreConsulta(connection_, std::string("select * from ") + table + " ");
+  };
+  for (auto query = select(t.expresoes); !query->eof(); query->next()) {
+    loadRow(cdsFormItens_, *query, t.expresoes, kExpressionColumns);
+    // What the engine runs is taken from cdsFormItens before each calculation.
+    loadRow(cdsSimuFormItens_, *query, t.expresoes, kExpressionColumns, false);
   }
-  {
-    auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.totaliza + " ");
-    for (; !query->eof(); query->next()) {
-      insertRow(cdsTotais_, *query,
-                {{"CodCalc", "COD"},
-                 {"Nome", "NOME"},
-                 {"CampoOs", "CAMPOOS"},
-                 {"CampoItem1", "CAMPOITEM1"},
-                 {"CampoItem2", "CAMPOITEM2"},
-                 {"CampoItem3", "CAMPOITEM3"},
-                 {"CampoItem4", "CAMPOITEM4"}});
-    }
+  for (auto query = select(t.totaliza); !query->eof(); query->next())
+    loadRow(cdsTotais_, *query, t.totaliza, kTotalColumns);
+  for (auto query = select(t.grupoExp); !query->eof(); query->next())
+    loadRow(cdsDecisoes_, *query, t.grupoExp, kDecisionColumns, true, [&] {
+      cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
+    });
+  for (auto query = select(t.regras); !query->eof(); query->next()) {
+    const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
+    if (codRegra == 1)
+      loadRow(cdsSql_, *query, t.regras, kOrderTextColumns);
+    else if (codRegra == 2 && cdsSQLEXP_)
+      loadRow(*cdsSQLEXP_, *query, t.regras, kExpeditionTextColumns);
   }
-  {
-    auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.grupoExp + " ");
-    for (; !query->eof(); query->next()) {
-      insertRow(cdsDecisoes_, *query,
-                {{"CodDecisao", "CODCALC"},
-                 {"Descricao", "DESCRICAO"},
-                 {"Regras", "DECISAO"},
-                 {"CodCalc", "CODCALC"}});
-    }
-  }
-  {
-    auto query = support::AbreConsulta(connection_, std::string("select * from ") + t.regras + " ");
-    for (; !query->eof(); query->next()) {
-      const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
-      if (codRegra == 1) {
-        insertRow(cdsSql_, *query,
-                  {{"cmdMestre", "SQLMESTRE"},
-                   {"cmdItem", "SQLITENS"},
-                   {"cmdUpItem", "SQLUPITENS"},
-                   {"cmdUpMestre", "SQLUPMESTRE"}});
-      } else if (codRegra == 2 && cdsSQLEXP_) {
-        insertRow(*cdsSQLEXP_, *query,
-                  {{"Mestre", "SQLMESTRE"},
-                   {"Item", "SQLITENS"},
-                   {"cmdUpItem", "SQLUPITENS"},
-                   {"cmdUpMestre", "SQLUPMESTRE"}});
-      }
-    }
-  }
+  noteLines(cdsDecisoes_, t.grupoExp, textsCut_);
+  noteLines(cdsTotais_, t.totaliza, textsCut_);
+  noteLines(cdsFormItens_, t.expresoes, textsCut_);
 }
 
 }  // namespace configurator

@@ -8,6 +8,7 @@
 #include "configurator/rules/editor_core.h"
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/run_log.h"
+#include "configurator/rules/storage_notices.h"
 #include "interpreter/library_calls.h"
 #include "interpreter/user_break.h"
 #include "support/event_log.h"
@@ -127,6 +128,26 @@ void exigeRegrasGravadas(EditorCore& core, int kind) {
                                       : "1 (vendas)"));
 }
 
+// A formula or a field name that the load cut would run cut: the run stops before it calculates. A
+// name that only labels its row changes no value.
+void requireWholeTexts(EditorCore& core) {
+  const CutText* first = nullptr;
+  int more = 0;
+  for (const CutText& cut : core.regras().textsCut()) {
+    if (!cut.runs) continue;
+    if (first == nullptr)
+      first = &cut;
+    else
+      ++more;
+  }
+  if (first == nullptr) return;
+  CutText named = *first;
+  named.line = 0;  // no grid here
+  throw std::runtime_error(
+      "Texto das regras gravadas maior que o campo, que seria calculado cortado: " + describeCut(named) +
+      (more > 0 ? " (e mais " + std::to_string(more) + ")" : "") + "; nada foi calculado");
+}
+
 // Rolls the run back; a failing rollback (a lost connection) is not raised over the failure that
 // caused it, which is what the caller gets to see.
 void rollback(platform::db::Connection& dbxDB, bool started) {
@@ -164,6 +185,7 @@ void ProcessaDocumento(int kind, int number, platform::db::Connection& dbxDB, pl
   auto pass = [&](EditorCore& core, int documentKind) {
     const bool order = documentKind == 1;
     exigeRegrasGravadas(core, documentKind);
+    requireWholeTexts(core);
     if (order) {
       core.AbreOS(n);
     } else {

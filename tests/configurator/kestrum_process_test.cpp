@@ -315,6 +315,59 @@ TEST_F(KestrumProcess, RejectedStatementRollsEverythingBack) {
   EXPECT_NE(errorLog.find("Form/Objeto: frmKovrelServ"), std::string::npos);
 }
 
+// A formula or a field name stored longer than the rule editors' field is never run cut: the run
+// ends before it calculates anything, in one line naming the row and the length. A name that only
+// labels its row changes no value: the run goes through with it.
+TEST_F(KestrumProcess, ATextLongerThanItsFieldIsNeverRunCut) {
+  // Its first 5,000 characters read 0; whole, it gives 3.
+  const std::string formula = "0" + std::string(5023, ' ') + "+ 3";
+  ASSERT_EQ(formula.size(), 5027u);
+  struct Case {
+    std::string sql;
+    int exitCode;
+    std::string line;  // on stderr
+  };
+  const Case cases[] = {
+      {"UPDATE EXPRESOES SET FORMULA = " + quoted(formula) + " WHERE CODCALC = 10 AND CAMPO = 'VALORICMSST'",
+       1,
+       "[Erro] Texto das regras gravadas maior que o campo, que seria calculado cortado: EXPRESOES (CODCALC "
+       "10, ORDEM 10, NOME 'Normal'): FORMULA tem 5027 caracteres; o campo comporta 5000; nada foi "
+       "calculado\n"},
+      // In the services pass, after the product pass: what that pass did is undone.
+      {"UPDATE NFTOTALIZASERV SET CAMPOITEM1 = 'VALORTOTAL' || '" + std::string(15, ' ') + "X' WHERE COD = 2",
+       1,
+       "NFTOTALIZASERV (COD 2, NOME 'ISS'): CAMPOITEM1 tem 26 caracteres; o campo comporta 20; nada foi "
+       "calculado\n"},
+      {"UPDATE EXPRESOES SET NOME = 'Normal, para vendas dentro do estado' WHERE CODCALC = 10", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql.substr(0, 60));
+    testlib::TestDatabase host;
+    loadDemoRules(host);
+    host.run(c.sql);
+    writeSettings(folder.path(), host.path());
+    const ProcessResult r = run({"<OS>1001</OS>"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    auto connection = host.connect();
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(serverRows(*connection, "select valorprodutos from os where os = 1001"),
+                (Rows{{"7275,9655"}}));
+      continue;
+    }
+    // One line, and nothing written.
+    EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), c.line.size())), ToUtf8(c.line)) << r.err;
+    EXPECT_EQ(serverRows(*connection,
+                         "select count(*) from os where valortotal is not null or valorservicos "
+                         "is not null"),
+              (Rows{{"0"}}));
+    EXPECT_EQ(serverRows(*connection, "select count(*) from ositenspro where valoricmsst is not null"),
+              (Rows{{"0"}}));
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+  }
+}
+
 TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   {
     auto connection = db.connect();

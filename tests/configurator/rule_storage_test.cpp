@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 #include "tests/testlib/test_database.h"
@@ -146,14 +147,80 @@ TEST_P(RuleStorage, LoadingReadsWhatTheHostStored) {
     EXPECT_EQ(rowsOf(*rules.cdsSQLEXP()), (Rows{{"expedition", "", "", ""}}));
   }
 
+  // The texts the fields cut are known, row by row: a name only labels its row, a formula and a
+  // field name run.
+  const std::string expresoes = t("EXPRESOES"), totaliza = t("NFTOTALIZA");
+  const std::string expression = "CODCALC 1, ORDEM NULL, NOME '" + longName + "'";
+  const std::string totalizer = "COD 1, NOME '" + longName + "'";
+  std::vector<std::string> cut;
+  for (const CutText& c : rules.textsCut()) cut.push_back(describeCut(c) + (c.runs ? " [runs]" : ""));
+  EXPECT_EQ(cut,
+            (std::vector<std::string>{
+                expresoes + ", linha 1 (" + expression + "): NOME tem 30 caracteres; o campo comporta 20",
+                expresoes + ", linha 1 (" + expression +
+                    "): FORMULA tem 5004 caracteres; o campo comporta 5000 [runs]",
+                totaliza + ", linha 1 (" + totalizer + "): NOME tem 30 caracteres; o campo comporta 20",
+                totaliza + ", linha 1 (" + totalizer +
+                    "): CAMPOITEM1 tem 29 caracteres; o campo comporta 20 [runs]"}));
+
+  // Stored as loaded, they would lose the rest of their texts: "Grava" names each one and stores
+  // nothing until every text it cut was changed.
+  const std::vector<Rows> stored = storedTables();
+  auto refusal = [&]() -> std::string {
+    try {
+      rules.GravaRegrasBanco();
+    } catch (const RuleStoreRefused& e) {
+      return e.what();
+    }
+    return "stored";
+  };
+  std::string says = refusal();
+  EXPECT_EQ(says.find("Nada foi gravado"), 0u) << says;
+  for (const std::string& c : cut)
+    EXPECT_NE(says.find(c.substr(0, c.find(" [runs]"))), std::string::npos) << says;
+  EXPECT_EQ(storedTables(), stored);
+  auto set = [](ClientDataSet& ds, const char* field, const std::string& value) {
+    ds.edit();
+    ds.fieldByName(field).setString(value);
+    ds.post();
+  };
+  set(rules.cdsFormItens(), "Formula", "1");
+  set(rules.cdsTotais(), "Nome", std::string(20, 'n'));  // a text the person typed: the same as kept
+  set(rules.cdsTotais(), "CampoItem1", "ITEM");
+  says = refusal();
+  EXPECT_NE(says.find(expresoes + ", linha 1 (" + expression + "): NOME tem 30"), std::string::npos) << says;
+  EXPECT_NE(says.find(totaliza + ", linha 1 (" + totalizer + "): NOME tem 30"), std::string::npos) << says;
+  EXPECT_EQ(says.find("FORMULA"), std::string::npos) << says;
+  EXPECT_EQ(says.find("CAMPOITEM1"), std::string::npos) << says;
+  EXPECT_EQ(storedTables(), stored);
+  set(rules.cdsFormItens(), "Nome", "curto");
+  rules.cdsTotais().remove();
+
   // Rows of other kinds disappear at the next store; the store writes the current cdsSql row.
   rules.cdsSql().last();
   const std::string current = rules.cdsSql().fieldByName("cmdMestre").asString();
   rules.GravaRegrasBanco();
+  EXPECT_TRUE(rules.textsCut().empty());
   const Rows expected =
       kind() == RuleKind::Product ? Rows{{"1", current}, {"2", "expedition"}} : Rows{{"1", current}};
   EXPECT_EQ(sorted(serverRows(*conn, "select CODREGRA, SQLMESTRE from " + t("NFREGRAS"))), expected);
   EXPECT_EQ(serverRows(*conn, "select CODREGRA, CODCALC from " + t("GRUPOEXP")), (Rows{{"1", "4"}}));
+  EXPECT_EQ(storedExpressions(), (Rows{{"1", "curto", "0", "C", "1", "0"}}));
+  EXPECT_TRUE(storedTotals().empty());
+}
+
+// Blanks at the end that a text holds beyond its field are no text cut: a host's fixed-length
+// column pads with them.
+TEST_P(RuleStorage, BlanksBeyondTheFieldAreNoCut) {
+  db.run("insert into " + t("EXPRESOES") + " (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) values (1, 1, '" +
+         std::string(20, 'n') + std::string(30, ' ') + "', 2, 'C', '" + std::string(4999, '1') +
+         std::string(40, ' ') + "');\n");
+  RuleSet rules(kind(), *conn, folder);
+  rules.ObtemRegrasBanco();
+  EXPECT_TRUE(rules.textsCut().empty());
+  rules.GravaRegrasBanco();
+  EXPECT_EQ(storedExpressions(),
+            (Rows{{"1", std::string(20, 'n'), "2", "C", std::string(4999, '1') + " ", "1"}}));
 }
 
 TEST_P(RuleStorage, AFilteredExpressionSetIsLoadedInTheSameOrder) {

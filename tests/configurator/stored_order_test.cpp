@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
 #include "configurator/rules/tag_run.h"
 #include "platform/db/firebird/firebird_connection.h"
 #include "platform/db/odbc/odbc_connection.h"
@@ -46,6 +48,34 @@ const char* const kSqliteTables[] = {
     "VARCHAR(60), FORMULA TEXT)",
 };
 
+// Runs the order as the batch does and returns what it wrote: per item its number and value, then
+// the order's value.
+Rows runOrder(platform::db::Connection& conn, const std::string& folder) {
+  conn.execute("UPDATE OSITENSPRO SET CODCALC = 0, VALORICMS = 0 WHERE CODOS = 900");
+  conn.execute("UPDATE OS SET VALORICMS = 0 WHERE CODOS = 900");
+  TagRunOptions options;
+  options.pasta = folder;
+  ProcessaDocumento(1, 9001, conn, nullptr, options);
+  Rows out = serverRows(conn,
+                        "SELECT NUMITEM, CAST(VALORICMS AS INTEGER) FROM OSITENSPRO WHERE CODOS = 900 "
+                        "ORDER BY NUMITEM");
+  out.push_back(serverRows(conn, "SELECT CAST(VALORICMS AS INTEGER) FROM OS WHERE CODOS = 900").at(0));
+  return out;
+}
+
+// The texts that open the order and write its values back.
+void addOrderTexts(RuleSet& rules) {
+  appendRows(
+      rules.cdsSql(),
+      {{"select CODOS, OS, CODCALC, VALORICMS from OS where OS = :cod",
+        "select CODOS, NUMITEM, CODCALC, VALORICMS from OSITENSPRO where CODOS = :codOs order by NUMITEM",
+        "update OSITENSPRO set CODCALC = :CODCALC , VALORICMS = :VALORICMS where CODOS = :CDOS and "
+        "NUMITEM = :NUMITEM\r\n/*<LISTA>*/\r\n:CODCALC\r\n:VALORICMS\r\n/*</LISTA>*/",
+        "update OS set VALORICMS = :VALORICMS where OS = "
+        ":COD\r\n/*<LISTA>*/\r\n:VALORICMS\r\n/*</LISTA>*/"}});
+  if (auto* exp = rules.cdsSQLEXP()) appendRows(*exp, {{"", "", "", ""}});
+}
+
 enum class Backend { Embedded, Server, Odbc };
 
 // A host database reached the way the parameter says.
@@ -78,20 +108,7 @@ class StoredOrder : public ::testing::TestWithParam<Backend> {
     }
   }
 
-  // Runs the order as the batch does and returns what it wrote: per item its number and value, then
-  // the order's value.
-  Rows batchRun() {
-    conn->execute("UPDATE OSITENSPRO SET CODCALC = 0, VALORICMS = 0 WHERE CODOS = 900");
-    conn->execute("UPDATE OS SET VALORICMS = 0 WHERE CODOS = 900");
-    TagRunOptions options;
-    options.pasta = folder.path();
-    ProcessaDocumento(1, 9001, *conn, nullptr, options);
-    Rows out = serverRows(*conn,
-                          "SELECT NUMITEM, CAST(VALORICMS AS INTEGER) FROM OSITENSPRO WHERE CODOS = 900 "
-                          "ORDER BY NUMITEM");
-    out.push_back(serverRows(*conn, "SELECT CAST(VALORICMS AS INTEGER) FROM OS WHERE CODOS = 900").at(0));
-    return out;
-  }
+  Rows batchRun() { return runOrder(*conn, folder.path()); }
 
   testlib::TestDatabase db;
   TempFolder folder;
@@ -251,15 +268,7 @@ class Editor {
 
 TEST_P(StoredOrder, EveryLoadShowsTheOrderOfTheStoreAndTheBatchRunsInIt) {
   RuleSet rules(RuleKind::Product, *conn, folder.path());
-  appendRows(
-      rules.cdsSql(),
-      {{"select CODOS, OS, CODCALC, VALORICMS from OS where OS = :cod",
-        "select CODOS, NUMITEM, CODCALC, VALORICMS from OSITENSPRO where CODOS = :codOs order by NUMITEM",
-        "update OSITENSPRO set CODCALC = :CODCALC , VALORICMS = :VALORICMS where CODOS = :CDOS and "
-        "NUMITEM = :NUMITEM\r\n/*<LISTA>*/\r\n:CODCALC\r\n:VALORICMS\r\n/*</LISTA>*/",
-        "update OS set VALORICMS = :VALORICMS where OS = "
-        ":COD\r\n/*<LISTA>*/\r\n:VALORICMS\r\n/*</LISTA>*/"}});
-  if (auto* exp = rules.cdsSQLEXP()) appendRows(*exp, {{"", "", "", ""}});
+  addOrderTexts(rules);
   // Many short rows, as a real rule set has, of a code no decision gives.
   for (int i = 0; i < 60; ++i)
     appendRows(rules.cdsFormItens(),
@@ -322,6 +331,196 @@ INSTANTIATE_TEST_SUITE_P(Connections, StoredOrder,
                                return "Odbc";
                            }
                          });
+
+// A host on SQLite through ODBC whose rule tables are made otherwise than the ones the server keeps
+// in the order written: a table kept in the order of its key, a column that changes what it is
+// given, a view whose order its triggers choose.
+class SqliteHost : public ::testing::Test {
+ protected:
+  // The host tables, with the statements of `replaced` in place of the table they name.
+  void make(const std::map<std::string, std::vector<std::string>>& replaced) {
+    conn = std::make_unique<platform::db::OdbcConnection>("Driver=SQLite3;Database=" + folder.path() +
+                                                          "host.db");
+    for (const std::string sql : kSqliteTables) {
+      const std::string name = sql.substr(13, sql.find(' ', 13) - 13);  // after "CREATE TABLE "
+      auto found = replaced.find(name);
+      if (found == replaced.end()) {
+        conn->execute(sql);
+        continue;
+      }
+      for (const std::string& statement : found->second) conn->execute(statement);
+    }
+    runScript(*conn, kOrder);
+  }
+
+  // A view GRUPOEXP that gives its rows in the order of a key that its insert trigger computes from
+  // the number of rows inserted so far (1 for the first one).
+  void makeDecisionsOrderedBy(const std::string& key) {
+    make({{"GRUPOEXP",
+           {"CREATE TABLE GRUPOEXP_ROWS (CODREGRA INTEGER, CODCALC INTEGER, DESCRICAO VARCHAR(250), DECISAO "
+            "TEXT, K INTEGER)",
+            "CREATE TABLE INSERTED (N INTEGER)", "INSERT INTO INSERTED VALUES (0)",
+            "CREATE VIEW GRUPOEXP AS SELECT CODREGRA, CODCALC, DESCRICAO, DECISAO FROM GRUPOEXP_ROWS ORDER "
+            "BY K",
+            "CREATE TRIGGER GRUPOEXP_INSERT INSTEAD OF INSERT ON GRUPOEXP BEGIN UPDATE INSERTED SET N = N + "
+            "1; "
+            "INSERT INTO GRUPOEXP_ROWS SELECT NEW.CODREGRA, NEW.CODCALC, NEW.DESCRICAO, NEW.DECISAO, " +
+                key + " FROM INSERTED; END",
+            "CREATE TRIGGER GRUPOEXP_DELETE INSTEAD OF DELETE ON GRUPOEXP BEGIN DELETE FROM GRUPOEXP_ROWS; "
+            "END"}}});
+  }
+
+  // A rule set for the order: decisions "I.NUMITEM >= m" with their codes, in this order, and for each
+  // code an item expression.
+  void fill(RuleSet& rules, const std::vector<std::pair<int, int>>& codeAndLeast) {
+    addOrderTexts(rules);
+    for (const auto& [code, least] : codeAndLeast) {
+      appendRows(rules.cdsDecisoes(), {{std::to_string(code), "D" + std::to_string(code),
+                                        "I.NUMITEM >= " + std::to_string(least), std::to_string(code)}});
+      appendRows(rules.cdsFormItens(), {{std::to_string(code), std::to_string(code), "2", "VALORICMS",
+                                         "I.VALORICMS * 10 + " + std::to_string(code / 10), "0"}});
+    }
+    appendRows(rules.cdsTotais(), {{"1", "T", "VALORICMS", "VALORICMS", "", "", ""}});
+  }
+
+  Rows decisionsStored() { return serverRows(*conn, "select CODCALC, DESCRICAO from GRUPOEXP"); }
+
+  TempFolder folder;
+  std::unique_ptr<platform::db::Connection> conn;
+};
+
+// A table kept in the order of its key gives back its rows in that order however they are written:
+// the rules are stored all the same, and the next load, and the batch run, use the reverse of that
+// order, which the store tells line by line.
+TEST_F(SqliteHost, AServerOrderOfItsOwnIsStoredAndTold) {
+  make({{"GRUPOEXP",
+         {"CREATE TABLE GRUPOEXP (CODREGRA INTEGER, CODCALC INTEGER, DESCRICAO VARCHAR(250), DECISAO TEXT, "
+          "PRIMARY KEY (CODCALC)) WITHOUT ROWID"}}});
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{30, 3}, {10, 1}, {20, 2}});
+  rules.GravaRegrasBanco();
+  ASSERT_EQ(rules.serverOrders().size(), 1u);
+  EXPECT_EQ(rules.serverOrders()[0].table, "GRUPOEXP");
+  EXPECT_EQ(rules.serverOrders()[0].lines, (std::vector<int>{1, 3, 2}));  // 30, 20, 10
+  EXPECT_EQ(serverOrderNotice(rules.serverOrders()).substr(0, 29), "As regras foram gravadas, mas");
+  EXPECT_NE(serverOrderNotice(rules.serverOrders()).find("\n\nGRUPOEXP: linhas 1, 3, 2"), std::string::npos);
+
+  RuleSet loaded(RuleKind::Product, *conn, folder.path());
+  loaded.ObtemRegrasBanco();
+  EXPECT_EQ(rowsOf(loaded.cdsDecisoes()), (Rows{{"30", "D30", "I.NUMITEM >= 3", "30"},
+                                                {"20", "D20", "I.NUMITEM >= 2", "20"},
+                                                {"10", "D10", "I.NUMITEM >= 1", "10"}}));
+  const Rows expected = expectedRun(loaded);
+  EXPECT_NE(expected, expectedRun(rules));  // the order decides which decision holds first
+  EXPECT_EQ(runOrder(*conn, folder.path()), expected);
+
+  // Loaded and stored with no edit, the rules are where the server keeps them: nothing to tell.
+  const Rows stored = decisionsStored();
+  loaded.GravaRegrasBanco();
+  EXPECT_TRUE(loaded.serverOrders().empty());
+  EXPECT_EQ(decisionsStored(), stored);
+}
+
+// A column that does not keep a value as it was written (a number column given '007') is named with
+// both values; nothing is stored.
+TEST_F(SqliteHost, AValueTheColumnChangesIsNamed) {
+  make({{"EXPRESOES",
+         {"CREATE TABLE EXPRESOES (CODCALC INTEGER, ORDEM INTEGER, NOME NUMERIC, OSITEN SMALLINT, CAMPO "
+          "VARCHAR(60), FORMULA TEXT)"}}});
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{10, 1}});
+  rules.GravaRegrasBanco();
+  const Rows stored = serverRows(*conn, "select * from EXPRESOES");
+  appendRows(rules.cdsFormItens(), {{"10", "007", "2", "VALORICMS", "I.VALORICMS", "0"}});
+  try {
+    rules.GravaRegrasBanco();
+    FAIL() << "stored";
+  } catch (const RuleStorageError& e) {
+    EXPECT_EQ(e.table(), "EXPRESOES");
+    EXPECT_EQ(e.row(), "linha 2");
+    EXPECT_EQ(e.serverMessage(),
+              "a coluna NOME n\xE3o guarda o valor como foi escrito: gravado '007', lido de volta '7'");
+  }
+  EXPECT_FALSE(conn->inTransaction());
+  EXPECT_EQ(serverRows(*conn, "select * from EXPRESOES"), stored);
+  EXPECT_TRUE(rules.serverOrders().empty());
+}
+
+// A host column longer than the editors' field: the load cuts the text and says so, "Grava" stores
+// nothing until it was edited, and the batch run refuses to calculate with it.
+TEST_F(SqliteHost, ATextLongerThanItsFieldIsNeitherStoredNorRunCut) {
+  make({});
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{10, 1}});
+  rules.GravaRegrasBanco();
+  const std::string formula = "0" + std::string(5023, ' ') + "+ 3";
+  conn->execute("UPDATE EXPRESOES SET FORMULA = '" + formula + "'");
+  const Rows stored = serverRows(*conn, "select * from EXPRESOES");
+
+  RuleSet loaded(RuleKind::Product, *conn, folder.path());
+  loaded.ObtemRegrasBanco();
+  ASSERT_EQ(loaded.textsCut().size(), 1u);
+  EXPECT_EQ(
+      describeCut(loaded.textsCut()[0]),
+      "EXPRESOES, linha 1 (CODCALC 10, ORDEM 0, NOME '10'): FORMULA tem 5027 caracteres; o campo comporta "
+      "5000");
+  EXPECT_THROW(loaded.GravaRegrasBanco(), RuleStoreRefused);
+  EXPECT_EQ(serverRows(*conn, "select * from EXPRESOES"), stored);
+  try {
+    runOrder(*conn, folder.path());
+    ADD_FAILURE() << "calculated";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("FORMULA tem 5027 caracteres"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(serverRows(*conn, "SELECT COUNT(*) FROM OSITENSPRO WHERE VALORICMS <> 0"), (Rows{{"0"}}));
+
+  loaded.cdsFormItens().edit();
+  loaded.cdsFormItens().fieldByName("Formula").setString("0 + 3");
+  loaded.cdsFormItens().post();
+  loaded.GravaRegrasBanco();
+  RuleSet again(RuleKind::Product, *conn, folder.path());
+  again.ObtemRegrasBanco();
+  EXPECT_TRUE(again.textsCut().empty());
+  EXPECT_EQ(runOrder(*conn, folder.path()), (Rows{{"1", "3"}, {"2", "3"}, {"3", "3"}, {"9"}}));
+}
+
+// Rows that the server placed out of order the first time are written again, and then come back in
+// place.
+TEST_F(SqliteHost, ARewriteRoundPutsTheRowsInPlace) {
+  makeDecisionsOrderedBy("CASE WHEN N = 1 THEN 1000 ELSE N END");  // the very first row goes last
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{30, 3}, {10, 1}, {20, 2}});
+  const Rows shown = rowsOf(rules.cdsDecisoes());
+  rules.GravaRegrasBanco();
+  EXPECT_TRUE(rules.serverOrders().empty());
+  EXPECT_EQ(serverRows(*conn, "select N from INSERTED"), (Rows{{"6"}}));  // one round more
+  RuleSet loaded(RuleKind::Product, *conn, folder.path());
+  loaded.ObtemRegrasBanco();
+  EXPECT_EQ(rowsOf(loaded.cdsDecisoes()), shown);
+  EXPECT_EQ(runOrder(*conn, folder.path()), expectedRun(rules));
+}
+
+// A server that gives the rows in another order each time they are written, never the one written:
+// after its rounds the store gives up, and nothing is stored.
+TEST_F(SqliteHost, AnOrderThatNeverSettlesIsGivenUp) {
+  makeDecisionsOrderedBy("(7 * N) % 13");
+  RuleSet rules(RuleKind::Product, *conn, folder.path());
+  fill(rules, {{50, 5}, {30, 3}, {10, 1}, {20, 2}, {40, 4}});
+  try {
+    rules.GravaRegrasBanco();
+    FAIL() << "stored";
+  } catch (const RuleStorageError& e) {
+    EXPECT_EQ(e.table(), "GRUPOEXP");
+    EXPECT_EQ(
+        e.serverMessage(),
+        "o servidor n\xE3o devolve as linhas na ordem em que foram gravadas, e uma carga as mostraria em "
+        "outra ordem");
+  }
+  EXPECT_FALSE(conn->inTransaction());
+  EXPECT_TRUE(decisionsStored().empty());
+  EXPECT_EQ(serverRows(*conn, "select count(*) from EXPRESOES"), (Rows{{"0"}}));
+  EXPECT_EQ(serverRows(*conn, "select N from INSERTED"), (Rows{{"0"}}));
+}
 
 }  // namespace
 }  // namespace configurator

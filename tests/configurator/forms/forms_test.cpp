@@ -30,6 +30,7 @@
 #include "configurator/rules/tag_run.h"
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
+#include "platform/db/odbc/odbc_connection.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_box.h"
@@ -698,6 +699,119 @@ TEST_F(Forms, ATitleSortIsAskedAboutBeforeStoring) {
     EXPECT_EQ(boxes.boxes()[0].defaultAnswer, platform::ui::Answer::No);
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+// Texts stored longer than the editors' fields: "Obtém" lists them in one box; "Grava" stores none of
+// their rows until each text was edited, and says which; the services simulator, whose load nobody
+// sees in an editor, lists them too.
+TEST_F(Forms, TextsTheLoadCutAreToldAndStoredOnlyOnceEdited) {
+  const std::string formula = "0" + std::string(5023, ' ') + "+ 3";
+  db.run("UPDATE EXPRESOES SET FORMULA = " + quoted(formula) +
+         " WHERE CODCALC = 10 AND CAMPO = 'VALORICMSST'");
+  db.run("UPDATE NFTOTALIZA SET NOME = 'Produtos de todos os itens' WHERE COD = 1");
+  start();
+  TfrmKovrel& editor = app->frmKovrel();
+  click(editor, "Button2");
+  DbGrid& expressions = grid(editor, "grExpressoes");
+  DbGrid& totals = grid(editor, "grTotais");
+  // The line of the row that holds these values.
+  auto lineOf = [](DbGrid& g, std::vector<std::pair<const char*, const char*>> values) {
+    for (int row = 0; row < g.model().rowCount(); ++row)
+      if (std::all_of(values.begin(), values.end(),
+                      [&](const auto& v) { return cell(g, row, v.first) == v.second; }))
+        return row + 1;
+    return 0;
+  };
+  const int expression = lineOf(expressions, {{"CodCalc", "10"}, {"Campo", "VALORICMSST"}});
+  const int total = lineOf(totals, {{"CodCalc", "1"}});
+  ASSERT_GT(expression * total, 0);
+  const std::string expressionCut = "EXPRESOES, linha " + std::to_string(expression) +
+                                    " (CODCALC 10, ORDEM 10, NOME 'Normal'): FORMULA tem 5027 caracteres; o "
+                                    "campo comporta 5000";
+  const std::string totalCut = "NFTOTALIZA, linha " + std::to_string(total) +
+                               " (COD 1, NOME 'Produtos de todos os itens'): NOME tem 26 caracteres; o campo "
+                               "comporta 20";
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Warning);
+  EXPECT_EQ(boxes.boxes()[0].owner, &editor);
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + expressionCut + "\n" + totalCut + "\n\n"), std::string::npos)
+      << boxes.boxes()[0].text;
+
+  const std::string before = snapshot();
+  boxes.clear();
+  click(editor, "Button1");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text.find("Nada foi gravado: estas linhas"), 0u) << boxes.boxes()[0].text;
+  EXPECT_NE(boxes.boxes()[0].text.find(expressionCut + "\n" + totalCut), std::string::npos);
+  EXPECT_EQ(snapshot(), before);
+
+  // Edited, each is the person's: "Grava" stores them as they now are.
+  ASSERT_TRUE(
+      expressions.model().setData(expressions.model().index(expression - 1, 5), q("0 + 3"), Qt::EditRole));
+  ASSERT_TRUE(totals.model().setData(totals.model().index(total - 1, 1), q("Produtos"), Qt::EditRole));
+  boxes.clear();
+  click(editor, "Button1");
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().at(0).text;
+  EXPECT_EQ(serverRows(*conn, "select FORMULA from EXPRESOES where CODCALC = 10 and CAMPO = 'VALORICMSST'"),
+            (Rows{{"0 + 3"}}));
+  EXPECT_EQ(serverRows(*conn, "select NOME from NFTOTALIZA where COD = 1"), (Rows{{"Produtos"}}));
+
+  db.run("UPDATE NFTOTALIZASERV SET CAMPOITEM1 = 'VALORTOTAL' || '" + std::string(15, ' ') +
+         "X' WHERE COD = 2");
+  TfrmSimuCalcServ simulator(*app);
+  child<QLineEdit>(simulator, "Edit1").setText("1001");
+  boxes.clear();
+  click(simulator, "brAbrirOS");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].owner, &simulator);
+  EXPECT_NE(boxes.boxes()[0].text.find("NFTOTALIZASERV, linha "), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_NE(boxes.boxes()[0].text.find("): CAMPOITEM1 tem 26 caracteres; o campo comporta 20\n"),
+            std::string::npos)
+      << boxes.boxes()[0].text;
+}
+
+// A host whose decisions table keeps the order of its key (SQLite through ODBC): "Grava" stores the
+// rules all the same and tells, line by line, the order that the next "Obtém" and the batch use.
+TEST_F(Forms, GravaTellsTheOrderAServerKeepsOfItsOwn) {
+  platform::db::OdbcConnection host("Driver=SQLite3;Database=" + folder.path() + "host.db");
+  for (const char* sql :
+       {"CREATE TABLE NFREGRAS (CODREGRA INTEGER, DESCRICAO VARCHAR(60), SQLMESTRE TEXT, SQLITENS TEXT, "
+        "SQLUPMESTRE TEXT, SQLUPITENS TEXT)",
+        "CREATE TABLE GRUPOEXP (CODREGRA INTEGER, CODCALC INTEGER, DESCRICAO VARCHAR(250), DECISAO TEXT, "
+        "PRIMARY KEY (CODCALC)) WITHOUT ROWID",
+        "CREATE TABLE NFTOTALIZA (COD INTEGER, NOME VARCHAR(60), CAMPOOS VARCHAR(60), CAMPOITEM1 "
+        "VARCHAR(60), "
+        "CAMPOITEM2 VARCHAR(60), CAMPOITEM3 VARCHAR(60), CAMPOITEM4 VARCHAR(60))",
+        "CREATE TABLE EXPRESOES (CODCALC INTEGER, ORDEM INTEGER, NOME VARCHAR(60), OSITEN SMALLINT, CAMPO "
+        "VARCHAR(60), FORMULA TEXT)",
+        "INSERT INTO GRUPOEXP VALUES (1, 10, 'Dez', '1 = 1')",
+        "INSERT INTO GRUPOEXP VALUES (1, 20, 'Vinte', '1 = 1')",
+        "INSERT INTO GRUPOEXP VALUES (1, 30, 'Trinta', '1 = 1')"})
+    host.execute(sql);
+  EditorApplication sqliteApp(host, nullptr, folder.path());
+  TfrmKovrel& editor = sqliteApp.frmKovrel();
+  click(editor, "Button2");
+  DbGrid& decisions = grid(editor, "DBGrid3");
+  auto codes = [&] {
+    QStringList out;
+    for (int row = 0; row < decisions.model().rowCount(); ++row) out << cell(decisions, row, "CodCalc");
+    return out;
+  };
+  ASSERT_EQ(codes(), (QStringList{"30", "20", "10"}));
+  ASSERT_TRUE(decisions.model().setData(decisions.model().index(0, 2), q("5"), Qt::EditRole));
+  click(editor, "Button1");
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
+  EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Information);
+  EXPECT_EQ(boxes.boxes()[0].owner, &editor);
+  // The key's order is 5, 10, 20; a load shows its reverse: the lines 2, 3 and 1 of the grid now.
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\nGRUPOEXP: linhas 2, 3, 1"), std::string::npos)
+      << boxes.boxes()[0].text;
+  EXPECT_EQ(serverRows(host, "select CODCALC from GRUPOEXP"), (Rows{{"5"}, {"10"}, {"20"}}));
+  click(editor, "Button2");
+  EXPECT_EQ(codes(), (QStringList{"20", "10", "5"}));
+  EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 // The rows of a grid as it shows them, each row's cells joined.
