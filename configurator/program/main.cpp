@@ -5,14 +5,13 @@
 // "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is
 // closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop
 // a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
-// viewer waiting for a person is closed.
+// viewer waiting for a person is closed. Every end goes through EndProcess (process_end.h).
 
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QtGlobal>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "configurator/program/display_probe.h"
 #include "configurator/program/file_size_limit_check.h"
 #include "configurator/program/host_line.h"
+#include "configurator/program/process_end.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
@@ -113,19 +113,32 @@ void useSharedEngine() {
 }
 
 // The editors need a screen; without one the program says so instead of letting Qt abort.
-int runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
+[[noreturn]] void runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
     sayNoScreenFor("os editores de regras");
-    return 1;
+    configurator::EndProcess(kFailed);
   }
   platform::ui::GuiApplication application(argc, argv);
   // SIGTERM and SIGINT end the editors (a rule being simulated stops first), boxes included.
   QTimer stop;
-  watchForStop(stop, [] { QCoreApplication::exit(1); });
+  watchForStop(stop, [] { QCoreApplication::exit(kFailed); });
   // A settings or connection failure is shown in the error box; the editors open all the same.
   configurator::TdmRegraNF dmRegraNF(first, second);
-  configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
-  return editors.run();
+  int status = kDone;
+  {
+    configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
+    status = editors.run();
+  }
+  configurator::EndProcess(status);
+}
+
+// How the tag work went, for the host (when several apply, the first here).
+int tagWorkStatus(const configurator::TdmRegraNF& module, const configurator::UnattendedPrompts& unattended) {
+  if (!module.tagWorkSucceeded()) return kFailed;
+  if (module.tagsWithoutWork() > 0) return kNothingDone;
+  if (unattended.failedDecisions() > 0) return kDecisionFailed;
+  if (!module.runLogProblems().empty()) return kRunLogMissing;
+  return kDone;
 }
 
 }  // namespace
@@ -133,15 +146,16 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 int main(int argc, char* argv[]) {
   // A closed stderr would be the number of the next file opened, and the messages would go into it.
   if (!platform::os::OpenMissingStandardDescriptors()) return kFailed;
+  configurator::PrepareProcessEnd();
   turnWriteSignalsIntoWriteErrors();
   // From the first moment a stop is a request the program answers, also while it is getting ready.
   interpreter::StopOnTerminationSignals();
   qtHandler = qInstallMessageHandler(keepQtDiagnosticsOffStderr);
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
-  if (!configurator::FileSizeLimitFitsTheEngine(support::PastaAplicacao())) return kFailed;
+  if (!configurator::FileSizeLimitFitsTheEngine(support::PastaAplicacao())) configurator::EndProcess(kFailed);
   useSharedEngine();
-  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second);
+  if (!configurator::TemEtiqueta(first)) runEditors(argc, argv, first, second);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
   std::unique_ptr<platform::ui::GuiApplication> application;
@@ -159,21 +173,6 @@ int main(int argc, char* argv[]) {
   }
   configurator::TdmRegraNF dmRegraNF(first, second, prompts);
   unattended.tellRepeats();
-  if (dmRegraNF.viewerWithoutScreen()) {
-    sayNoScreenFor("o visualizador de regras");
-  }
-  if (!dmRegraNF.tagWorkSucceeded()) {
-    // A stopped run has been rolled back and has said so in its logs: what is left (closing the
-    // connections, the database engine's and the program's own ending) serves nobody, and under
-    // load it takes longer than the stop itself.
-    if (interpreter::UserBreakRequested()) {
-      std::fflush(nullptr);
-      std::_Exit(kFailed);
-    }
-    return kFailed;
-  }
-  if (dmRegraNF.tagsWithoutWork() > 0) return kNothingDone;
-  if (unattended.failedDecisions() > 0) return kDecisionFailed;
-  if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
-  return kDone;
+  if (dmRegraNF.viewerWithoutScreen()) sayNoScreenFor("o visualizador de regras");
+  configurator::EndProcess(tagWorkStatus(dmRegraNF, unattended));
 }

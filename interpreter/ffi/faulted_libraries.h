@@ -15,9 +15,9 @@ namespace interpreter::ffi {
 // destructors of the faulted library among it) is left out.
 void MarkFaulted(const std::string& path, const std::string& error);
 
-// What an exit after a fault runs first: the program's own end of unfinished work (it may end the
-// process itself, and must run no library code). Null, the default: nothing.
-void SetProgramEndAfterFault(void (*end)());
+// What an exit after a fault runs first, with the exit's status: the program's own end (it may end
+// the process itself, and must run no library code). Null, the default: nothing.
+void SetProgramEndAfterFault(void (*end)(int status));
 
 // Whether the file at `path` faulted: under that name, or under another name of the same file.
 bool HasFaulted(const std::string& path);

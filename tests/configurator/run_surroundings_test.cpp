@@ -215,6 +215,27 @@ TEST_F(RunSurroundings, ADatabaseFileThatCannotGrowFailsTheRun) {
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
 }
 
+// A database file on a full disk whose pages were never written (a sparse file, as copies on a
+// copy-on-write disk are too): a page write fails, and the run fails with the engine's error. The
+// process ends right after saying so, within its bound for letting the database go, whatever the
+// engine does with the pages it could not write.
+TEST_F(RunSurroundings, ADatabaseOnAFullDiskFailsTheRunAndTheProcessEnds) {
+  const std::string disk = folder.path() + "disco";
+  writeSettings(folder.path(), disk + "/" + std::filesystem::path(db.path()).filename().string());
+  auto child =
+      startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDiskWrapper(folder.path(), disk, "4m", db.path()));
+  const auto said = [&] { return !readFile(folder.path() + ".stderr").empty(); };
+  for (int n = 0; n < 2400 && !said() && !child->waitFor(std::chrono::milliseconds(0)); ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(15));
+  ASSERT_TRUE(status.has_value()) << "still running after its line: " << readFile(folder.path() + ".stderr");
+  const ProcessResult r = outputOf(folder.path(), *status);
+  if (r.err.find("unshare:") != std::string::npos) GTEST_SKIP() << "no private mounts here: " << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("[Erro] ", 0), 0u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+}
+
 // A host that closes its end of stderr at once: the values are written and the status says that a
 // decision failed, as with stderr closed.
 TEST_F(RunSurroundings, AStderrNobodyReadsEndsNoRun) {

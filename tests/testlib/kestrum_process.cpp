@@ -72,22 +72,30 @@ void writeEngineFolder(const std::string& folder, const std::string& settings) {
   writeFile(folder + "firebird.conf", settings);
 }
 
-std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
+std::string ownLockFolder(const std::string& folder) {
   std::filesystem::create_directories(folder + "lock");
-  return {"/usr/bin/env", "FIREBIRD_LOCK=" + folder + "lock/"};
+  return "FIREBIRD_LOCK=" + folder + "lock/";
 }
 
-std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
-  const std::string logFolder = folder + "regrasNF/LogNF";
-  std::filesystem::create_directories(logFolder);
+std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
+  return {"/usr/bin/env", ownLockFolder(folder)};
+}
+
+std::vector<std::string> fullDiskWrapper(const std::string& folder, const std::string& mounted,
+                                         const std::string& size, const std::string& copied) {
+  std::filesystem::create_directories(mounted);
   std::vector<std::string> wrapper = ownLockFolderWrapper(folder);
   wrapper.insert(
       wrapper.end(),
       {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
-       "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
-       "exec \"$@\"",
-       "sh", logFolder});
+       "mount -t tmpfs -o size=\"$2\" tmpfs \"$1\" && { [ -z \"$3\" ] || cp --sparse=always \"$3\" "
+       "\"$1/\"; } && head -c 1G /dev/zero > \"$1/cheio\" 2>/dev/null; shift 3; exec \"$@\"",
+       "sh", mounted, size, copied});
   return wrapper;
+}
+
+std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
+  return fullDiskWrapper(folder, folder + "regrasNF/LogNF", "4k");
 }
 
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,
