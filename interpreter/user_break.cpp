@@ -19,7 +19,7 @@ void ThrowIfUserBreak() {
 
 namespace {
 
-// Waits for SIGTERM and SIGINT, which every other thread keeps blocked: the first asks for the stop,
+// Waits for the stop signals, which every other thread keeps blocked: the first asks for the stop,
 // a second ends the process as the signal would have without this. Either ends it at once where a
 // stop cannot reach the work that runs. No thread is ever interrupted by them (a signal caught by a
 // thread waiting in a GUI's event loop leaves the embedded database engine spinning when the
@@ -41,6 +41,12 @@ void waitForTerminationSignals(sigset_t signals) {
   }
 }
 
+// A hangup or quit signal that the starter set to be ignored (nohup) stays ignored.
+bool ignoredFromTheStart(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void StopOnTerminationSignals() {
@@ -50,6 +56,8 @@ void StopOnTerminationSignals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    for (const int signal : {SIGHUP, SIGQUIT})
+      if (!ignoredFromTheStart(signal)) sigaddset(&signals, signal);
     // Threads started from here on inherit the mask: the database engine's, the GUI's.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread(waitForTerminationSignals, signals).detach();

@@ -3,9 +3,10 @@
 // ("<OS>n</OS>", "<EXP>n</EXP>") it calculates that document with the rules stored in the database,
 // writes it back and ends; with a viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in
 // "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is
-// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop
-// a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
-// viewer waiting for a person is closed. Every end goes through EndProcess (process_end.h).
+// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM, SIGINT, SIGHUP
+// and SIGQUIT stop a run at once, rolled back like any failed run, even inside a rule that never
+// ends; a box or the viewer waiting for a person is closed. Every end goes through EndProcess
+// (process_end.h).
 
 #include <QApplication>
 #include <QDialog>
@@ -89,7 +90,7 @@ void sayNoScreenFor(const std::string& what) {
   configurator::SayToHost("nenhuma tela dispon\xEDvel para " + what + " (DISPLAY ausente ou inacess\xEDvel)");
 }
 
-// Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
+// Runs `onStop` in the event loop once a stop was asked for, until the timer goes.
 void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
   QObject::connect(&timer, &QTimer::timeout, [onStop] {
     if (interpreter::UserBreakRequested()) onStop();
@@ -119,7 +120,7 @@ void useSharedEngine() {
     configurator::EndProcess(kFailed);
   }
   platform::ui::GuiApplication application(argc, argv);
-  // SIGTERM and SIGINT end the editors (a rule being simulated stops first), boxes included.
+  // A stop ends the editors (a rule being simulated stops first), boxes included.
   QTimer stop;
   watchForStop(stop, [] { QCoreApplication::exit(kFailed); });
   // A settings or connection failure is shown in the error box; the editors open all the same.

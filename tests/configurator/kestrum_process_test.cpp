@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -371,16 +372,22 @@ TEST_F(KestrumProcess, DecisionErrorWithNobodyToReadItIsLoggedAndTold) {
   EXPECT_NE(errorLog.find("\r\nTipo do Erro: EScriptError\r\nMensagem: "), std::string::npos) << errorLog;
 }
 
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT stop a run alike; a hangup signal that the host set to be
+// ignored (nohup) stays ignored.
 TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   struct Case {
     int signal;
     const char* formula;
     bool onScreen;  // with a display: the stop is told on stderr too, no box waits for a click
+    const char* signalsAtStart = "--default-signal=HUP,QUIT";
   };
   for (const Case& c :
        {Case{SIGTERM, "0; while true do ;", false}, Case{SIGINT, "0; repeat until false", false},
-        Case{SIGTERM, "0; while true do ;", true}}) {
-    SCOPED_TRACE(std::string(c.formula) + (c.onScreen ? " on a screen" : ""));
+        Case{SIGTERM, "0; while true do ;", true}, Case{SIGHUP, "0; while true do ;", false},
+        Case{SIGQUIT, "0; repeat until false", false},
+        Case{SIGHUP, "0; while true do ;", false, "--ignore-signal=HUP"}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.signalsAtStart + " " + c.formula +
+                 (c.onScreen ? " on a screen" : ""));
     std::optional<XvfbDisplay> display;
     if (c.onScreen) display.emplace();
     {
@@ -392,10 +399,15 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
           "'VALORTOTAL', " +
           quoted(c.formula) + ")");
     }
-    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, {}, display ? display->name() : "");
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, {"/usr/bin/env", c.signalsAtStart},
+                              display ? display->name() : "");
     // A whole run of this order takes a fraction of this time in its own code: it is in the loop.
     ASSERT_TRUE(child->waitUntilBusy(std::chrono::milliseconds(1500), std::chrono::seconds(60)));
     child->sendSignal(c.signal);
+    if (std::string(c.signalsAtStart).find("ignore") != std::string::npos) {
+      EXPECT_FALSE(child->waitFor(std::chrono::seconds(1)).has_value()) << "ended by an ignored signal";
+      child->sendSignal(SIGTERM);
+    }
     const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     const ProcessResult r = outputOf(folder.path(), *status);
