@@ -55,6 +55,17 @@ void afterFaultExit(int status) {
   onExit(status, nullptr);
 }
 
+void afterLoaderFault(const std::string& error) {
+  std::string text = "Uma biblioteca externa falhou enquanto era carregada (" + error +
+                     "): o carregador de bibliotecas do sistema ficou travado, e o programa termina";
+  if (tagWork.exchange(false)) {
+    sayFailure(text + "; nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada");
+  } else {
+    platform::ui::showError(text);
+  }
+  EndProcess(1);
+}
+
 void onTerminate() {
   if (ending) _exit(endStatus);
   std::string what = "std::terminate";
@@ -89,6 +100,7 @@ void PrepareProcessEnd() {
   on_exit(&onExit, nullptr);
   std::set_terminate(&onTerminate);
   interpreter::ffi::SetProgramEndAfterFault(&afterFaultExit);
+  interpreter::ffi::SetProgramEndAfterLoaderFault(&afterLoaderFault);
 }
 
 void SetEndsDataModule(TdmRegraNF* module) {

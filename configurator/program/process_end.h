@@ -18,13 +18,17 @@
 // the release outlasts kReleaseBound   | the end's watchdog thread     | the end's | nothing more
 // exit() during the tag work (3)       | exit handler, EndProcess      | 1         | stderr and LogErro
 // exit() elsewhere                     | exit handler, EndProcess      | exit's    | nothing
-// std::terminate                       | terminate handler, EndProcess | 1 (4)     | the exception on stderr
-// a second stop signal                 | the signal's default action   | 128 + sig | nothing (5)
-// _exit() in a library                 | the library                   | its own   | nothing (5)
+// a fault in a library's load or in    | the library call,             | 1         | tag work: stderr and
+// its look-up (4)                      | EndProcess                    |           | LogErro; editors: a box
+// std::terminate                       | terminate handler, EndProcess | 1 (5)     | the exception on stderr
+// a second stop signal                 | the signal's default action   | 128 + sig | nothing (6)
+// _exit() in a library                 | the library                   | its own   | nothing (6)
 //
 // (1) a box on a display. (2) a file size limit the engine cannot live with, no display for the
 // editors. (3) a library; Xlib, once a library closed the
-// display's descriptor. (4) the end's during one. (5) the database rolls the run back by itself.
+// display's descriptor. (4) the system loader's lock stays held by the abandoned work: a later load
+// on another thread would wait for it for ever. (5) the end's during one. (6) the database rolls the
+// run back by itself.
 
 #include <chrono>
 
@@ -34,8 +38,8 @@ class TdmRegraNF;
 
 constexpr std::chrono::milliseconds kReleaseBound{2000};
 
-// Main, first thing after the standard descriptors: an exit from anywhere and std::terminate end
-// through EndProcess from now on.
+// Main, first thing after the standard descriptors: an exit from anywhere, std::terminate and a
+// library that faults in the loader end through EndProcess from now on.
 void PrepareProcessEnd();
 
 // The data module whose connections EndProcess releases and whose LogErro entries name it: set at

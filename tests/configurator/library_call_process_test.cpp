@@ -180,6 +180,44 @@ TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun
   EXPECT_EQ(writtenOrders(), "0");
 }
 
+// A fault while a library is loaded (its constructor) or looked in (the resolver that chooses its
+// function) leaves the system loader's lock held by the abandoned work: a later load on another
+// thread would wait for it for ever. The run says so and the process ends: status 1, one line, an
+// entry in LogErro.txt, nothing written.
+TEST_F(LibraryCallProcess, AFaultInTheLoaderEndsTheProcessAfterSayingSo) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  struct Case {
+    std::string function;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"echo_integer", {"/usr/bin/env", "KESTRUM_FFI_FAULT_ON_LOAD=1"}},
+      {"resolved_by_fault", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    callInServicesPass("Chama; end; function Chama: integer; external 'testlib' name '" + c.function +
+                       "'; function Resto: Currency; begin result := 0; ");
+    const ProcessResult r = run({"<OS>1001</OS>"}, c.environment);
+    const std::string said =
+        "Uma biblioteca externa falhou enquanto era carregada (Access violation in call to function '" +
+        c.function +
+        "'): o carregador de bibliotecas do sistema ficou travado, e o programa termina; nenhuma "
+        "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, ToUtf8("[Erro] " + said + "\n"));
+    EXPECT_NE(
+        errorLog().find("Form/Objeto: dmRegraNF\r\nClasse Obj: TdmRegraNF\r\nMsg Usr: Ocorreu a seguinte "
+                        "mensagm de erro: \r\n" +
+                        said),
+        std::string::npos)
+        << errorLog();
+    EXPECT_EQ(writtenOrders(), "0");
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+  }
+}
+
 // README's example as printed: its settings lines, with the library's file where they say it is,
 // and its formula as an item expression. With a point in the library's name the same formula
 // fails, as README says.
