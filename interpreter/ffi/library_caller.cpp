@@ -19,6 +19,7 @@
 #include "interpreter/library_calls.h"
 #include "interpreter/script_entries.h"
 #include "interpreter/script_error.h"
+#include "platform/os/regular_file.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/var_types.h"
 
@@ -264,6 +265,9 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
                                 VarType result_type, const TParamTypes& param_types) {
   if (library_path.empty()) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   if (HasFaulted(library_path)) RaiseRefused(library_name, function_name);
+  // Loading a pipe would wait for a writer, out of a stop's reach; a device or a folder is no library.
+  if (!platform::os::IsRegularFile(library_path))
+    RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   // Loading runs the library's constructors.
   Load load{library_path.c_str()};
   const int signal = RunGuarded(

@@ -1,6 +1,7 @@
 // kestrum run as a process on an embedded Firebird database, as a host starts it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -546,11 +547,24 @@ TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
   EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 1"), "1");
   EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 2"), "2");
 
-  // A path that would be searched for stops the start.
-  writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=libtest.so\r\n");
-  r = run({"<OS>1002</OS>"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
+  // A path that would be searched for stops the start, and so does one that is no regular file (a
+  // pipe would hold the load until someone writes into it).
+  const std::string pipe = folder.path() + "libpipe.so";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{"libtest.so", "o caminho da biblioteca precisa ser absoluto"},
+        Case{pipe, "o caminho da biblioteca n\xE3o \xE9 um arquivo comum: " + pipe},
+        Case{folder.path(), "o caminho da biblioteca n\xE3o \xE9 um arquivo comum: " + folder.path()}}) {
+    SCOPED_TRACE(c.path);
+    writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=" + c.path + "\r\n");
+    r = run({"<OS>1002</OS>"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, ToUtf8("[Erro] tarmelinconf.ini, [bibliotecas] testlib: " + c.said + "\n"));
+  }
 }
 
 // A library call of a formula that reaches beyond the allowed library, or that faults in it, fails
