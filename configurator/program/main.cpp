@@ -116,7 +116,13 @@ void useSharedEngine() {
 // The editors need a screen; without one the program says so instead of letting Qt abort.
 [[noreturn]] void runEditors(int argc, char* argv[], const std::string& first, const std::string& second) {
   if (!displayAvailable()) {
-    sayNoScreenFor("os editores de regras");
+    // A stop ends the probe early: it was no display that was missing.
+    if (interpreter::UserBreakRequested())
+      configurator::SayToHost(
+          "interrompido a pedido (sinal de t\xE9rmino) enquanto a tela era procurada: os editores de "
+          "regras n\xE3o foram abertos");
+    else
+      sayNoScreenFor("os editores de regras");
     configurator::EndProcess(kFailed);
   }
   platform::ui::GuiApplication application(argc, argv);

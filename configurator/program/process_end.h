@@ -25,7 +25,7 @@
 // _exit() in a library                 | the library                   | its own   | nothing (6)
 //
 // (1) a box on a display. (2) a file size limit the engine cannot live with, no display for the
-// editors. (3) a library; Xlib, once a library closed the
+// editors, a stop while the display is probed. (3) a library; Xlib, once a library closed the
 // display's descriptor. (4) the system loader's lock stays held by the abandoned work: a later load
 // on another thread would wait for it for ever. (5) the end's during one. (6) the database rolls the
 // run back by itself.

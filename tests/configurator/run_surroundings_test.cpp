@@ -458,3 +458,18 @@ TEST_F(RunSurroundings, AStopWhileTheDatabaseAttachesEndsTheRunAtOnce) {
             std::string::npos)
       << errorLog();
 }
+
+// A stop while the editors wait for a display that does not answer is said as a stop, not as a
+// missing display.
+TEST_F(RunSurroundings, AStopWhileTheDisplayIsProbedIsSaidAsAStop) {
+  SilentListener display;
+  auto child =
+      startKestrum(folder.path(), {}, inShell(), "127.0.0.1:" + std::to_string(display.port() - 6000));
+  ASSERT_TRUE(display.waitForConnection(std::chrono::minutes(1)));
+  child->sendSignal(SIGTERM);
+  const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::seconds(30)).value_or(-1));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err,
+            ToUtf8("kestrum: interrompido a pedido (sinal de t\xE9rmino) enquanto a tela era procurada: os "
+                   "editores de regras n\xE3o foram abertos\n"));
+}
