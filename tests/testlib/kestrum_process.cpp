@@ -33,10 +33,11 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
   environment.push_back("LC_ALL=C.UTF-8");
   if (!display.empty()) environment.push_back("DISPLAY=" + display);
   // In the sanitizer build the leak checker keeps stderr the program's own (no list of the
-  // suppressions it used), and lets go what the D-Bus library keeps to the end once Qt has opened
-  // a real display. Other builds ignore the variable.
+  // suppressions it used), and lets go what the D-Bus and font libraries keep to the end once Qt
+  // has opened a real display (the program's end leaves out their clean-up, as it leaves out every
+  // exit handler). Other builds ignore the variable.
   const std::string suppressions = folder + ".leaks-kept";
-  writeFile(suppressions, "leak:libdbus-1.so\n");
+  writeFile(suppressions, "leak:libdbus-1.so\nleak:libfontconfig.so\n");
   environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
   std::vector<std::string> args = wrapper;
   args.push_back(program);
