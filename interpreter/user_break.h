@@ -25,10 +25,11 @@ inline bool UserBreakRequested() noexcept {
 // loops around the interpreter.
 void ThrowIfUserBreak();
 
-// SIGTERM and SIGINT request a user break. A second such signal ends the process as it would
-// have without this, for a script stuck outside the interpreter's reach (a call into a library).
-// Call it before any other thread starts: it blocks both signals in the calling thread, whose mask
-// later threads inherit, and a thread of its own takes them. Later calls do nothing.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT request a user break (a hangup or quit signal that was
+// ignored when the process started stays ignored). A second such signal ends the process as it
+// would have without this, for a script stuck outside the interpreter's reach (a call into a
+// library). Call it before any other thread starts: it blocks the signals in the calling thread,
+// whose mask later threads inherit, and a thread of its own takes them. Later calls do nothing.
 void StopOnTerminationSignals();
 
 }  // namespace interpreter

@@ -8,7 +8,7 @@
 #include "configurator/forms/rule_viewer_window.h"
 #include "configurator/program/host_line.h"
 #include "configurator/program/library_settings.h"
-#include "configurator/program/unfinished_run_exit.h"
+#include "configurator/program/process_end.h"
 #include "configurator/rules/rule_viewer.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_connection.h"
@@ -111,9 +111,7 @@ bool TemEtiqueta(const std::string& first) {
 TdmRegraNF::TdmRegraNF(std::string first, std::string second, const support::DatabaseSettings& settings,
                        Prompts* prompts)
     : first_(std::move(first)), second_(std::move(second)), prompts_(prompts) {
-  // A library function that ends the process in the middle of the tag work ends it as a failed run.
-  const bool tagWork = TemEtiqueta(first_);
-  if (tagWork) watchUnfinishedRun(*this);
+  SetEndsDataModule(this);
   // An error that leaves the creation is shown in the standard error box and ends the creation,
   // and with it the remaining tag work; the data module exists all the same.
   try {
@@ -139,10 +137,21 @@ TdmRegraNF::TdmRegraNF(std::string first, std::string second, const support::Dat
     for (const std::string& tag : writtenTags_) tags += (tags.empty() ? "" : ", ") + tag;
     SayToHost("valores gravados e mantidos antes da falha: " + tags);
   }
-  if (tagWork) unfinishedRunEnded(!succeeded_);
+  TagWorkEnded();
 }
 
-TdmRegraNF::~TdmRegraNF() = default;
+TdmRegraNF::~TdmRegraNF() {
+  SetEndsDataModule(nullptr);
+}
+
+void TdmRegraNF::releaseConnections() noexcept {
+  // A connection rolls back what it has not committed before it detaches.
+  try {
+    dbxDB.close();
+  } catch (...) {
+  }
+  ibDb.reset();
+}
 
 void TdmRegraNF::ProcessaDocumento(int kind, int number) {
   TagRunReport report;
@@ -204,6 +213,8 @@ void TdmRegraNF::DataModuleCreate(const support::DatabaseSettings& settings) {
       throw;
     }
   }
+  // A library function that ends the process in the middle of the tag work ends it as a failed run.
+  if (TemEtiqueta(first_)) TagWorkBegins();
 
   // The arguments are as the person typed them, in the terminal's encoding: the tags are ASCII, found
   // alike in any of them, and each value is converted where it is used.

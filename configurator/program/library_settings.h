@@ -8,8 +8,9 @@
 namespace configurator {
 
 // Reads the section from "tarmelinconf.ini" in `folder` (ending with "/") into the interpreter's
-// allow-list and lets the interpreter call those libraries. A path that is not absolute stops it
-// with an error naming the key, before anything is allowed.
+// allow-list and lets the interpreter call those libraries. A path that is not absolute, or that
+// names something other than a regular file (a pipe, a device, a folder), stops it with an error
+// naming the key, before anything is allowed.
 void allowConfiguredLibraries(const std::string& folder);
 
 }  // namespace configurator

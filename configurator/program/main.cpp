@@ -3,16 +3,16 @@
 // ("<OS>n</OS>", "<EXP>n</EXP>") it calculates that document with the rules stored in the database,
 // writes it back and ends; with a viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in
 // "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is
-// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM and SIGINT stop
-// a run at once, rolled back like any failed run, even inside a rule that never ends; a box or the
-// viewer waiting for a person is closed.
+// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM, SIGINT, SIGHUP
+// and SIGQUIT stop a run at once, rolled back like any failed run, even inside a rule that never
+// ends; a box or the viewer waiting for a person is closed. Every end goes through EndProcess
+// (process_end.h).
 
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QtGlobal>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +24,7 @@
 #include "configurator/program/display_probe.h"
 #include "configurator/program/file_size_limit_check.h"
 #include "configurator/program/host_line.h"
+#include "configurator/program/process_end.h"
 #include "configurator/rules/unattended_prompts.h"
 #include "interpreter/user_break.h"
 #include "platform/db/firebird/firebird_shared_engine.h"
@@ -90,7 +91,7 @@ void sayNoScreenFor(const std::string& what) {
   configurator::SayToHost("nenhuma tela dispon\xEDvel para " + what + " (DISPLAY ausente ou inacess\xEDvel)");
 }
 
-// Runs `onStop` in the event loop once SIGTERM or SIGINT asked for a stop, until the timer goes.
+// Runs `onStop` in the event loop once a stop was asked for, until the timer goes.
 void watchForStop(QTimer& timer, const std::function<void()>& onStop) {
   QObject::connect(&timer, &QTimer::timeout, [onStop] {
     if (interpreter::UserBreakRequested()) onStop();
@@ -114,20 +115,39 @@ void useSharedEngine() {
 }
 
 // The editors need a screen; without one the program says so instead of letting Qt abort.
-int runEditors(int argc, char* argv[], const std::string& first, const std::string& second,
-               const support::DatabaseSettings& settings) {
+[[noreturn]] void runEditors(int argc, char* argv[], const std::string& first, const std::string& second,
+                             const support::DatabaseSettings& settings) {
   if (!displayAvailable()) {
-    sayNoScreenFor("os editores de regras");
-    return 1;
+    // A stop ends the probe early: it was no display that was missing.
+    if (interpreter::UserBreakRequested())
+      configurator::SayToHost(
+          "interrompido a pedido (sinal de t\xE9rmino) enquanto a tela era procurada: os editores de "
+          "regras n\xE3o foram abertos");
+    else
+      sayNoScreenFor("os editores de regras");
+    configurator::EndProcess(kFailed);
   }
   platform::ui::GuiApplication application(argc, argv);
-  // SIGTERM and SIGINT end the editors (a rule being simulated stops first), boxes included.
+  // A stop ends the editors (a rule being simulated stops first), boxes included.
   QTimer stop;
-  watchForStop(stop, [] { QCoreApplication::exit(1); });
+  watchForStop(stop, [] { QCoreApplication::exit(kFailed); });
   // A settings or connection failure is shown in the error box; the editors open all the same.
   configurator::TdmRegraNF dmRegraNF(first, second, settings);
-  configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
-  return editors.run();
+  int status = kDone;
+  {
+    configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
+    status = editors.run();
+  }
+  configurator::EndProcess(status);
+}
+
+// How the tag work went, for the host (when several apply, the first here).
+int tagWorkStatus(const configurator::TdmRegraNF& module, const configurator::UnattendedPrompts& unattended) {
+  if (!module.tagWorkSucceeded()) return kFailed;
+  if (module.tagsWithoutWork() > 0) return kNothingDone;
+  if (unattended.failedDecisions() > 0) return kDecisionFailed;
+  if (!module.runLogProblems().empty()) return kRunLogMissing;
+  return kDone;
 }
 
 }  // namespace
@@ -135,6 +155,7 @@ int runEditors(int argc, char* argv[], const std::string& first, const std::stri
 int main(int argc, char* argv[]) {
   // A closed stderr would be the number of the next file opened, and the messages would go into it.
   if (!platform::os::OpenMissingStandardDescriptors()) return kFailed;
+  configurator::PrepareProcessEnd();
   turnWriteSignalsIntoWriteErrors();
   // From the first moment a stop is a request the program answers, also while it is getting ready.
   interpreter::StopOnTerminationSignals();
@@ -142,9 +163,9 @@ int main(int argc, char* argv[]) {
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
   const support::DatabaseSettings settings = support::readDatabaseSettings(support::PastaAplicacao());
-  if (!configurator::FileSizeLimitFitsTheEngine(settings)) return kFailed;
+  if (!configurator::FileSizeLimitFitsTheEngine(settings)) configurator::EndProcess(kFailed);
   useSharedEngine();
-  if (!configurator::TemEtiqueta(first)) return runEditors(argc, argv, first, second, settings);
+  if (!configurator::TemEtiqueta(first)) runEditors(argc, argv, first, second, settings);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,
   // so what they say is kept in the logs and in the exit status.
   std::unique_ptr<platform::ui::GuiApplication> application;
@@ -162,23 +183,8 @@ int main(int argc, char* argv[]) {
   }
   configurator::TdmRegraNF dmRegraNF(first, second, settings, prompts);
   unattended.tellRepeats();
+  if (dmRegraNF.viewerWithoutScreen()) sayNoScreenFor("o visualizador de regras");
   // Said last: a stderr that nobody reads may have left the lines above out too.
   support::LogStderrTextsLeftOut(&dmRegraNF);
-  if (dmRegraNF.viewerWithoutScreen()) {
-    sayNoScreenFor("o visualizador de regras");
-  }
-  if (!dmRegraNF.tagWorkSucceeded()) {
-    // A stopped run has been rolled back and has said so in its logs: what is left (closing the
-    // connections, the database engine's and the program's own ending) serves nobody, and under
-    // load it takes longer than the stop itself.
-    if (interpreter::UserBreakRequested()) {
-      std::fflush(nullptr);
-      std::_Exit(kFailed);
-    }
-    return kFailed;
-  }
-  if (dmRegraNF.tagsWithoutWork() > 0) return kNothingDone;
-  if (unattended.failedDecisions() > 0) return kDecisionFailed;
-  if (!dmRegraNF.runLogProblems().empty()) return kRunLogMissing;
-  return kDone;
+  configurator::EndProcess(tagWorkStatus(dmRegraNF, unattended));
 }

@@ -30,14 +30,15 @@ std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path) {
 
 std::mutex faulted_mutex;
 std::vector<FaultedFile> faulted;
-std::atomic<void (*)()> program_end{nullptr};
+std::atomic<void (*)(int)> program_end{nullptr};
+std::atomic<void (*)(const std::string&)> loader_fault_end{nullptr};
 
 // Registered at the first fault, after the faulted library was loaded: exit runs it before the
 // handlers registered earlier, the library's own among them, and before the libraries'
 // destructors. The program's own end of its unfinished work, registered before the fault, would
 // come too late: it comes first here.
 void EndWithoutLibraryCode(int status, void*) {
-  if (void (*end)() = program_end.load()) end();
+  if (void (*end)(int) = program_end.load()) end(status);
   std::fflush(nullptr);
   _exit(status);
 }
@@ -53,8 +54,16 @@ void MarkFaulted(const std::string& path, const std::string& error) {
   NoteLibraryFault(error);
 }
 
-void SetProgramEndAfterFault(void (*end)()) {
+void SetProgramEndAfterFault(void (*end)(int status)) {
   program_end = end;
+}
+
+void SetProgramEndAfterLoaderFault(void (*end)(const std::string& error)) {
+  loader_fault_end = end;
+}
+
+void EndAfterLoaderFault(const std::string& error) {
+  if (void (*end)(const std::string&) = loader_fault_end.load()) end(error);
 }
 
 bool HasFaulted(const std::string& path) {

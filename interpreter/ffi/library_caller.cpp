@@ -19,6 +19,7 @@
 #include "interpreter/library_calls.h"
 #include "interpreter/script_entries.h"
 #include "interpreter/script_error.h"
+#include "platform/os/regular_file.h"
 #include "platform/variant/conversion.h"
 #include "platform/variant/var_types.h"
 
@@ -145,12 +146,18 @@ std::string WithNotice(std::string message) {
   return message;
 }
 
+// Where a fault came from: the system's loader runs loading and look-up under its own lock.
+enum class FaultedIn { kLoader, kCall };
+
 // The library file faulted while it was loaded, looked in or called for `function_name`: from now
-// on it is refused.
-[[noreturn]] void RaiseFault(const std::string& file, int signal, const std::string& function_name) {
-  const std::string message =
-      WithNotice(std::string(FaultName(signal)) + " in call to function '" + function_name + "'");
+// on it is refused. A fault inside the loader leaves its lock held: the program ends there, when
+// it has said how.
+[[noreturn]] void RaiseFault(const std::string& file, int signal, const std::string& function_name,
+                             FaultedIn where) {
+  const std::string fault = std::string(FaultName(signal)) + " in call to function '" + function_name + "'";
+  const std::string message = WithNotice(fault);
   MarkFaulted(file, message);
+  if (where == FaultedIn::kLoader) EndAfterLoaderFault(fault);
   throw EComponentLibraryError(message);
 }
 
@@ -187,7 +194,7 @@ void MakeCall(const std::string& file, void* function, const std::string& functi
   ffi_arg raw = 0;
   ForeignCall call{&cif, function, &raw, values.data()};
   if (const int signal = RunGuarded(&MakeForeignCall, &call); signal != 0)
-    RaiseFault(file, signal, function_name);
+    RaiseFault(file, signal, function_name, FaultedIn::kCall);
 
   for (int i = 0; i < count; ++i)
     if (slots[i].by_reference) args.ArgValues[i] = WrittenBack(slots[i]);
@@ -227,7 +234,7 @@ void* OwnFunction(void* module, const link_map& own, const std::string& name) {
         l->address = dlsym(l->module, l->name);
       },
       &lookup);
-  if (signal != 0) RaiseFault(FileOf(own), signal, name);
+  if (signal != 0) RaiseFault(FileOf(own), signal, name, FaultedIn::kLoader);
   return lookup.address != nullptr && InCodeOf(own, lookup.address) ? lookup.address : nullptr;
 }
 
@@ -258,6 +265,9 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
                                 VarType result_type, const TParamTypes& param_types) {
   if (library_path.empty()) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   if (HasFaulted(library_path)) RaiseRefused(library_name, function_name);
+  // Loading a pipe would wait for a writer, out of a stop's reach; a device or a folder is no library.
+  if (!platform::os::IsRegularFile(library_path))
+    RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   // Loading runs the library's constructors.
   Load load{library_path.c_str()};
   const int signal = RunGuarded(
@@ -266,7 +276,7 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
         l->module = dlopen(l->path, RTLD_NOW | RTLD_LOCAL);
       },
       &load);
-  if (signal != 0) RaiseFault(library_path, signal, function_name);
+  if (signal != 0) RaiseFault(library_path, signal, function_name, FaultedIn::kLoader);
   if (load.module == nullptr) RaiseInterpreterError(errc::LibraryLoadError, -1, library_name);
   int call_errno = 0;
   try {

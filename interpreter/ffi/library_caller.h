@@ -3,7 +3,9 @@
 // function up by its exported name, makes the call with the argument and result types of the
 // declaration, and frees the library again. Loading (the library's constructors), the look-up (a
 // resolver that chooses the function) and the call run guarded (fault_guard.h); a library that
-// faulted in any of them is left loaded and refused from then on (faulted_libraries.h).
+// faulted in any of them is left loaded and refused from then on (faulted_libraries.h). A fault
+// while loading or looking up leaves the system loader's lock held: the program's end after such a
+// fault runs first (SetProgramEndAfterLoaderFault).
 //
 // Arguments pass by their declared type, not by the type of the value given: Smallint as the low 16
 // bits of the value made an integer (in 32 bits, without sign), Integer as a 32-bit integer, Boolean
@@ -52,7 +54,8 @@ void LoadAndCallLibraryFunction(const std::string& library_name, const std::stri
 // that chooses a function of another file). A function of its own that a resolver chooses (an
 // IFUNC) and an entry without a symbol type (written in assembly) count as its own when they lie
 // in its own code. A fault in the call (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT on this thread)
-// ends it as an EComponentLibraryError; the process goes on.
+// ends it as an EComponentLibraryError; one in the look-up runs the program's end after a loader
+// fault first.
 void CallLibraryFunction(void* module, const std::string& function_name, TScriptArgs& args,
                          platform::variant::Variant& result, platform::variant::VarType result_type,
                          const TParamTypes& param_types);

@@ -1,5 +1,6 @@
 #include "platform/os/stop_ends_process.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -16,12 +17,11 @@ StopEndsProcess* active = nullptr;
 
 }  // namespace
 
-StopEndsProcess::StopEndsProcess(std::function<void()> farewell, int status)
+StopEndsProcess::StopEndsProcess(std::function<void()> farewell, int status, EarlierStop earlier)
     : farewell_(std::move(farewell)), status_(status) {
   std::lock_guard lock(activeMutex);
   outer_ = std::exchange(active, this);
-  // A stop that came before found nothing to end.
-  if (StopRequested()) end();
+  if (earlier == EarlierStop::kEndsAtOnce && StopRequested()) end();
 }
 
 StopEndsProcess::~StopEndsProcess() {
@@ -31,6 +31,7 @@ StopEndsProcess::~StopEndsProcess() {
 
 void StopEndsProcess::end() const {
   if (farewell_) farewell_();
+  std::fflush(nullptr);
   std::_Exit(status_);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Work that a stop request cannot reach and that leaves nothing to undo (the database connections
-// attaching: a server that never answers, an engine that waits for another process) would hold a
-// stop until it returns. While such work runs, a stop ends the process at once instead.
+// Work that a stop request cannot reach (the database connections attaching: a server that never
+// answers, an engine that waits for another process; the process's own end, which waits for the
+// engine) would hold a stop until it returns. While such work runs, a stop ends the process at once
+// instead.
 
 #include <functional>
 
@@ -9,9 +10,15 @@ namespace platform::os {
 
 class StopEndsProcess {
  public:
+  // What a stop that was requested before this object came does.
+  enum class EarlierStop {
+    kEndsAtOnce,  // ends the process here: the work has not begun (nothing to undo yet)
+    kIsPast,      // nothing: the work is what that stop is waiting for; only a later one ends it
+  };
+
   // From here until this object goes, a stop request runs `farewell` (on the thread that asks for
-  // the stop, or here when the stop came first) and then ends the process with `status`.
-  StopEndsProcess(std::function<void()> farewell, int status);
+  // the stop) and then ends the process with `status`.
+  StopEndsProcess(std::function<void()> farewell, int status, EarlierStop earlier = EarlierStop::kEndsAtOnce);
   ~StopEndsProcess();
   StopEndsProcess(const StopEndsProcess&) = delete;
   StopEndsProcess& operator=(const StopEndsProcess&) = delete;
@@ -25,7 +32,7 @@ class StopEndsProcess {
   friend void EndProcessIfAStopEndsIt();
 };
 
-// For whoever requests a stop, right after the request: ends the process when a StopEndsProcess
+// For whoever receives a stop, right after the request: ends the process when a StopEndsProcess
 // lives, else returns.
 void EndProcessIfAStopEndsIt();
 

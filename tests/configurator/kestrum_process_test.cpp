@@ -1,11 +1,13 @@
 // kestrum run as a process on an embedded Firebird database, as a host starts it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -440,16 +442,22 @@ TEST_F(KestrumProcess, APointOutsideAReferenceFailsItsFormulaOrDecision) {
       << errorLog;
 }
 
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT stop a run alike; a hangup signal that the host set to be
+// ignored (nohup) stays ignored.
 TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
   struct Case {
     int signal;
     const char* formula;
     bool onScreen;  // with a display: the stop is told on stderr too, no box waits for a click
+    const char* signalsAtStart = "--default-signal=HUP,QUIT";
   };
   for (const Case& c :
        {Case{SIGTERM, "0; while true do ;", false}, Case{SIGINT, "0; repeat until false", false},
-        Case{SIGTERM, "0; while true do ;", true}}) {
-    SCOPED_TRACE(std::string(c.formula) + (c.onScreen ? " on a screen" : ""));
+        Case{SIGTERM, "0; while true do ;", true}, Case{SIGHUP, "0; while true do ;", false},
+        Case{SIGQUIT, "0; repeat until false", false},
+        Case{SIGHUP, "0; while true do ;", false, "--ignore-signal=HUP"}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.signalsAtStart + " " + c.formula +
+                 (c.onScreen ? " on a screen" : ""));
     std::optional<XvfbDisplay> display;
     if (c.onScreen) display.emplace();
     {
@@ -461,10 +469,15 @@ TEST_F(KestrumProcess, ARuleThatNeverEndsStopsAtATerminationSignal) {
           "'VALORTOTAL', " +
           quoted(c.formula) + ")");
     }
-    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, {}, display ? display->name() : "");
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, {"/usr/bin/env", c.signalsAtStart},
+                              display ? display->name() : "");
     // A whole run of this order takes a fraction of this time in its own code: it is in the loop.
     ASSERT_TRUE(child->waitUntilBusy(std::chrono::milliseconds(1500), std::chrono::seconds(60)));
     child->sendSignal(c.signal);
+    if (std::string(c.signalsAtStart).find("ignore") != std::string::npos) {
+      EXPECT_FALSE(child->waitFor(std::chrono::seconds(1)).has_value()) << "ended by an ignored signal";
+      child->sendSignal(SIGTERM);
+    }
     const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     const ProcessResult r = outputOf(folder.path(), *status);
@@ -652,11 +665,24 @@ TEST_F(KestrumProcess, RuleTextsCallOnlyTheLibrariesTheSettingsAllow) {
   EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 1"), "1");
   EXPECT_EQ(value("select valoricms from ositenspro where codos = 2 and numitem = 2"), "2");
 
-  // A path that would be searched for stops the start.
-  writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=libtest.so\r\n");
-  r = run({"<OS>1002</OS>"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("[bibliotecas] testlib"), std::string::npos) << r.err;
+  // A path that would be searched for stops the start, and so does one that is no regular file (a
+  // pipe would hold the load until someone writes into it).
+  const std::string pipe = folder.path() + "libpipe.so";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{"libtest.so", "o caminho da biblioteca precisa ser absoluto"},
+        Case{pipe, "o caminho da biblioteca n\xE3o \xE9 um arquivo comum: " + pipe},
+        Case{folder.path(), "o caminho da biblioteca n\xE3o \xE9 um arquivo comum: " + folder.path()}}) {
+    SCOPED_TRACE(c.path);
+    writeFile(folder.path() + "tarmelinconf.ini", settings + "[bibliotecas]\r\ntestlib=" + c.path + "\r\n");
+    r = run({"<OS>1002</OS>"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, ToUtf8("[Erro] tarmelinconf.ini, [bibliotecas] testlib: " + c.said + "\n"));
+  }
 }
 
 // A library call of a formula that reaches beyond the allowed library, or that faults in it, fails

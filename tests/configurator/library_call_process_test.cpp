@@ -14,6 +14,7 @@
 #include "tests/testlib/kestrum_process.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
+#include "tests/testlib/x_display.h"
 
 using namespace testlib;
 using platform::text::ToUtf8;
@@ -71,11 +72,25 @@ class LibraryCallProcess : public ::testing::Test {
   // The child's database engine keeps its lock files apart: a child that ends anywhere leaves this
   // process's engine nothing to wait for. A run takes a second or two; one that has not ended after
   // a minute never will.
-  ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {}) {
+  ProcessResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {},
+                    const std::string& display = "") {
     std::vector<std::string> apart = ownLockFolderWrapper(folder.path());
     apart.insert(apart.end(), wrapper.begin(), wrapper.end());
-    auto child = startKestrum(folder.path(), arguments, apart);
+    auto child = startKestrum(folder.path(), arguments, apart, display);
     return outputOf(folder.path(), child->waitFor(std::chrono::minutes(1)).value_or(-1));
+  }
+
+  // The services expression that calls the test library for each service item of order 1001.
+  void callInServicesPass(const std::string& formula) {
+    db.run("DELETE FROM EXPRESOESSERV WHERE NOME = 'biblioteca'");
+    db.run(
+        "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, "
+        "'biblioteca', 2, 'VALORISS', " +
+        quoted(formula) + ")");
+  }
+
+  std::string writtenOrders() {
+    return value("select count(*) from os where valortotal is not null or valorservicos is not null");
   }
 
   std::string value(const std::string& sql) {
@@ -137,19 +152,67 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
-    db.run("DELETE FROM EXPRESOESSERV WHERE NOME = 'biblioteca'");
-    db.run(
-        "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, "
-        "'biblioteca', 2, 'VALORISS', " +
-        quoted(c.formula) + ")");
+    callInServicesPass(c.formula);
     const ProcessResult r = run({"<OS>1001</OS>"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(occurrences(r.err, ToUtf8(c.line)), 1) << r.err;
     EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
     EXPECT_NE(errorLog().find(c.logged), std::string::npos) << errorLog();
-    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
-              "0");
+    EXPECT_EQ(writtenOrders(), "0");
     EXPECT_EQ(value("select count(*) from ositenspro where codcalc is not null and codcalc <> 12"), "0");
+    std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
+    std::filesystem::remove(folder.path() + "LogErro.txt");
+  }
+}
+
+// On a display the same library takes the display's connection with the descriptors: the display's
+// library ends the process (exit) once the run has failed, and the database engine's own exit
+// handlers would throw over that end. The run fails with status 1.
+TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  callInServicesPass(
+      "Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function Resto: "
+      "Currency; begin result := 0; ");
+  XvfbDisplay display;
+  const ProcessResult r = run({"<OS>1001</OS>"}, {}, display.name());
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+  EXPECT_EQ(writtenOrders(), "0");
+}
+
+// A fault while a library is loaded (its constructor) or looked in (the resolver that chooses its
+// function) leaves the system loader's lock held by the abandoned work: a later load on another
+// thread would wait for it for ever. The run says so and the process ends: status 1, one line, an
+// entry in LogErro.txt, nothing written.
+TEST_F(LibraryCallProcess, AFaultInTheLoaderEndsTheProcessAfterSayingSo) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  struct Case {
+    std::string function;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"echo_integer", {"/usr/bin/env", "KESTRUM_FFI_FAULT_ON_LOAD=1"}},
+      {"resolved_by_fault", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    callInServicesPass("Chama; end; function Chama: integer; external 'testlib' name '" + c.function +
+                       "'; function Resto: Currency; begin result := 0; ");
+    const ProcessResult r = run({"<OS>1001</OS>"}, c.environment);
+    const std::string said =
+        "Uma biblioteca externa falhou enquanto era carregada (Access violation in call to function '" +
+        c.function +
+        "'): o carregador de bibliotecas do sistema ficou travado, e o programa termina; nenhuma "
+        "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, ToUtf8("[Erro] " + said + "\n"));
+    EXPECT_NE(
+        errorLog().find("Form/Objeto: dmRegraNF\r\nClasse Obj: TdmRegraNF\r\nMsg Usr: Ocorreu a seguinte "
+                        "mensagm de erro: \r\n" +
+                        said),
+        std::string::npos)
+        << errorLog();
+    EXPECT_EQ(writtenOrders(), "0");
     std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
     std::filesystem::remove(folder.path() + "LogErro.txt");
   }

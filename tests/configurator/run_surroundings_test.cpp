@@ -226,6 +226,27 @@ TEST_F(RunSurroundings, ADatabaseFileThatCannotGrowFailsTheRun) {
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
 }
 
+// A database file on a full disk whose pages were never written (a sparse file, as copies on a
+// copy-on-write disk are too): a page write fails, and the run fails with the engine's error. The
+// process ends right after saying so, within its bound for letting the database go, whatever the
+// engine does with the pages it could not write.
+TEST_F(RunSurroundings, ADatabaseOnAFullDiskFailsTheRunAndTheProcessEnds) {
+  const std::string disk = folder.path() + "disco";
+  writeSettings(folder.path(), disk + "/" + std::filesystem::path(db.path()).filename().string());
+  auto child =
+      startKestrum(folder.path(), {"<OS>1001</OS>"}, fullDiskWrapper(folder.path(), disk, "4m", db.path()));
+  const auto said = [&] { return !readFile(folder.path() + ".stderr").empty(); };
+  for (int n = 0; n < 2400 && !said() && !child->waitFor(std::chrono::milliseconds(0)); ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::optional<int> status = child->waitFor(std::chrono::seconds(15));
+  ASSERT_TRUE(status.has_value()) << "still running after its line: " << readFile(folder.path() + ".stderr");
+  const ProcessResult r = outputOf(folder.path(), *status);
+  if (r.err.find("unshare:") != std::string::npos) GTEST_SKIP() << "no private mounts here: " << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("[Erro] ", 0), 0u) << r.err;
+  EXPECT_EQ(occurrences(r.err, "\n"), 1) << r.err;
+}
+
 // A host that closes its end of stderr at once: the values are written and the status says that a
 // decision failed, as with stderr closed.
 TEST_F(RunSurroundings, AStderrNobodyReadsEndsNoRun) {
@@ -563,4 +584,19 @@ TEST_F(RunSurroundings, AStopWhileTheDatabaseAttachesEndsTheRunAtOnce) {
                             said),
             std::string::npos)
       << errorLog();
+}
+
+// A stop while the editors wait for a display that does not answer is said as a stop, not as a
+// missing display.
+TEST_F(RunSurroundings, AStopWhileTheDisplayIsProbedIsSaidAsAStop) {
+  SilentListener display;
+  auto child =
+      startKestrum(folder.path(), {}, inShell(), "127.0.0.1:" + std::to_string(display.port() - 6000));
+  ASSERT_TRUE(display.waitForConnection(std::chrono::minutes(1)));
+  child->sendSignal(SIGTERM);
+  const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::seconds(30)).value_or(-1));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err,
+            ToUtf8("kestrum: interrompido a pedido (sinal de t\xE9rmino) enquanto a tela era procurada: os "
+                   "editores de regras n\xE3o foram abertos\n"));
 }

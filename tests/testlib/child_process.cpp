@@ -135,6 +135,19 @@ bool ChildProcess::waitUntilStill(std::chrono::milliseconds still, std::chrono::
   return false;
 }
 
+bool ChildProcess::waitUntilEnded(std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (status_) return true;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_)
+      return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void ChildProcess::sendSignal(int signal) {
   if (!status_) ::kill(pid_, signal);
 }

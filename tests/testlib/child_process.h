@@ -33,6 +33,9 @@ class ChildProcess {
   // Waits, at most `bound`, until the child's main thread has spent no processor time for `still`:
   // for a child that is known to wait from some point on, a sign that it got there.
   bool waitUntilStill(std::chrono::milliseconds still, std::chrono::milliseconds bound);
+  // Waits, at most `bound`, until the child has ended, leaving it unreaped (a zombie, as under a
+  // host that waits for its children in another order) until waitFor.
+  bool waitUntilEnded(std::chrono::milliseconds bound);
   void sendSignal(int signal);
   // Waits at most `bound` for the end; the exit status, or 128 + the signal that ended it. Nothing
   // when it still runs.

@@ -34,10 +34,11 @@ std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,
   environment.push_back("LC_ALL=C.UTF-8");
   if (!display.empty()) environment.push_back("DISPLAY=" + display);
   // In the sanitizer build the leak checker keeps stderr the program's own (no list of the
-  // suppressions it used), and lets go what the D-Bus library keeps to the end once Qt has opened
-  // a real display. Other builds ignore the variable.
+  // suppressions it used), and lets go what the D-Bus and font libraries keep to the end once Qt
+  // has opened a real display (the program's end leaves out their clean-up, as it leaves out every
+  // exit handler). Other builds ignore the variable.
   const std::string suppressions = folder + ".leaks-kept";
-  writeFile(suppressions, "leak:libdbus-1.so\n");
+  writeFile(suppressions, "leak:libdbus-1.so\nleak:libfontconfig.so\n");
   environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
   std::vector<std::string> args = wrapper;
   args.push_back(program);
@@ -73,22 +74,30 @@ void writeEngineFolder(const std::string& folder, const std::string& settings) {
   writeFile(folder + "firebird.conf", settings);
 }
 
-std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
+std::string ownLockFolder(const std::string& folder) {
   std::filesystem::create_directories(folder + "lock");
-  return {"/usr/bin/env", "FIREBIRD_LOCK=" + folder + "lock/"};
+  return "FIREBIRD_LOCK=" + folder + "lock/";
 }
 
-std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
-  const std::string logFolder = folder + "regrasNF/LogNF";
-  std::filesystem::create_directories(logFolder);
+std::vector<std::string> ownLockFolderWrapper(const std::string& folder) {
+  return {"/usr/bin/env", ownLockFolder(folder)};
+}
+
+std::vector<std::string> fullDiskWrapper(const std::string& folder, const std::string& mounted,
+                                         const std::string& size, const std::string& copied) {
+  std::filesystem::create_directories(mounted);
   std::vector<std::string> wrapper = ownLockFolderWrapper(folder);
   wrapper.insert(
       wrapper.end(),
       {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
-       "mount -t tmpfs -o size=4k tmpfs \"$1\" && head -c 4096 /dev/zero > \"$1/cheio\" 2>/dev/null; shift; "
-       "exec \"$@\"",
-       "sh", logFolder});
+       "mount -t tmpfs -o size=\"$2\" tmpfs \"$1\" && { [ -z \"$3\" ] || cp --sparse=always \"$3\" "
+       "\"$1/\"; } && head -c 1G /dev/zero > \"$1/cheio\" 2>/dev/null; shift 3; exec \"$@\"",
+       "sh", mounted, size, copied});
   return wrapper;
+}
+
+std::vector<std::string> fullLogDiskWrapper(const std::string& folder) {
+  return fullDiskWrapper(folder, folder + "regrasNF/LogNF", "4k");
 }
 
 ProcessResult runKestrum(const std::string& folder, const std::vector<std::string>& arguments,

@@ -46,13 +46,19 @@ std::string installedEngineFolder();
 // files, linked, and a firebird.conf of its own that holds `settings`.
 void writeEngineFolder(const std::string& folder, const std::string& settings);
 
-// A wrapper for startKestrum that gives the child the embedded engine's lock folder "lock/" of the
-// program folder: what the run does to the engine's shared files touches no other process.
+// The embedded engine's lock folder "lock/" of the program folder, made, as a variable for the
+// child's environment: what the run does to the engine's shared files touches no other process.
+std::string ownLockFolder(const std::string& folder);
+// A wrapper for startKestrum that gives the child that lock folder.
 std::vector<std::string> ownLockFolderWrapper(const std::string& folder);
 
-// A wrapper for startKestrum that puts the run log folder (regrasNF/LogNF of the program folder) on
-// a full disk of one page, mounted for the child alone in a namespace of its own. The database
-// engine keeps its lock files apart ("lock/" there), where the child's namespace can make them.
+// A wrapper for startKestrum that mounts a disk of `size` (as mount's tmpfs takes it) on the folder
+// `mounted` for the child alone, in a namespace of its own, copies `copied` (when given) into it
+// with its holes kept (its pages not written yet take no room), and fills the rest. The database
+// engine keeps its lock files apart ("lock/" of the program folder `folder`).
+std::vector<std::string> fullDiskWrapper(const std::string& folder, const std::string& mounted,
+                                         const std::string& size, const std::string& copied = "");
+// The run log folder (regrasNF/LogNF of the program folder) on a full disk of one page.
 std::vector<std::string> fullLogDiskWrapper(const std::string& folder);
 
 }  // namespace testlib

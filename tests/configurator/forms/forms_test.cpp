@@ -21,12 +21,13 @@
 #include <map>
 #include <memory>
 
-#include "configurator/program/application.h"
-#include "configurator/program/data_module.h"
 #include "configurator/forms/product_editor.h"
 #include "configurator/forms/product_simulator.h"
 #include "configurator/forms/services_editor.h"
 #include "configurator/forms/services_simulator.h"
+#include "configurator/program/application.h"
+#include "configurator/program/data_module.h"
+#include "configurator/program/process_end.h"
 #include "configurator/rules/tag_run.h"
 #include "interpreter/ffi/library_caller.h"
 #include "interpreter/library_calls.h"
@@ -165,6 +166,26 @@ class Forms : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  // Rule texts may call the test library as 'testlib'.
+  static void allowTestLibrary() {
+    interpreter::AllowedLibraries().Clear();
+    interpreter::AllowedLibraries().Allow("testlib", TEST_LIBRARY);
+    interpreter::ffi::InstallLibraryCaller();
+  }
+
+  // Loads the rules, opens order 1001 in the product simulator and calculates it `times` times; the
+  // boxes recorded are those of the calculations.
+  void calculateOrder1001(int times) {
+    click(app->frmKovrel(), "Button2");
+    withModal([&] { click(app->frmKovrel(), "Button6"); },
+              [&](QWidget& sim) {
+                child<QLineEdit>(sim, "Edit1").setText("1001");
+                click(sim, "brAbrirOS");
+                boxes.clear();
+                for (int n = 0; n < times; ++n) click(sim, "btCalcula");
+              });
   }
 
   // Runs the program until it ends, `first` the first event of its loop; its status. A loop still
@@ -1108,23 +1129,13 @@ TEST_F(Forms, ProductSimulatorCalculatesShowsDecisionsAndWritesNothing) {
 // A library call that faults while the editors run: its error box says to restart the program before
 // storing rules, and so does the box of every later call of that library.
 TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
-  interpreter::AllowedLibraries().Clear();
-  interpreter::AllowedLibraries().Allow("testlib", TEST_LIBRARY);
-  interpreter::ffi::InstallLibraryCaller();
+  allowTestLibrary();
   db.run(
       "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'biblioteca', 2, "
       "'VALORICMS', 'Chama; end; function Chama: integer; external ''testlib'' name ''access_violation''; "
       "function Resto: Currency; begin result := 0; ')");
   start();
-  click(app->frmKovrel(), "Button2");
-  withModal([&] { click(app->frmKovrel(), "Button6"); },
-            [&](QWidget& sim) {
-              child<QLineEdit>(sim, "Edit1").setText("1001");
-              click(sim, "brAbrirOS");
-              boxes.clear();
-              click(sim, "btCalcula");
-              click(sim, "btCalcula");
-            });
+  calculateOrder1001(2);
   ASSERT_EQ(boxes.boxes().size(), 2u);
   EXPECT_EQ(boxes.boxes()[0].text,
             "Access violation in call to function 'access_violation'\r\n" + std::string(kRestartNotice));
@@ -1133,6 +1144,34 @@ TEST_F(Forms, AFaultingLibraryCallTellsToRestartBeforeStoringRules) {
       "Call to function 'access_violation' refused: library 'testlib' faulted earlier in this process\r\n" +
           std::string(kRestartNotice));
   interpreter::AllowedLibraries().Clear();
+}
+
+// A fault while the library is loaded (its constructor) leaves the system loader's lock held: the
+// editors say so in a box, and the program ends with status 1.
+TEST_F(Forms, AFaultWhileALibraryIsLoadedEndsTheProgramAfterABox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  db.run(
+      "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'biblioteca', 2, "
+      "'VALORICMS', 'Chama(1); end; function Chama(x: integer): integer; external ''testlib'' name "
+      "''echo_integer''; function Resto: Currency; begin result := 0; ')");
+  EXPECT_EXIT(
+      {
+        configurator::PrepareProcessEnd();
+        setenv("KESTRUM_FFI_FAULT_ON_LOAD", "1", 1);
+        allowTestLibrary();
+        // What the box says, where the parent can read it.
+        platform::ui::setHandler([](const platform::ui::MessageBox& box) {
+          std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
+          return box.defaultAnswer;
+        });
+        start();
+        calculateOrder1001(1);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[Erro\\] Uma biblioteca externa falhou enquanto era carregada \\(Access violation in call to "
+      "function "
+      "'echo_integer'\\): o carregador de bibliotecas do sistema ficou travado, e o programa termina\n");
 }
 
 // A fresh installation has no Dados/Cols: "Salvar Tabelas" makes it, saves and says so.

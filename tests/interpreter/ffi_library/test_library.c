@@ -89,6 +89,19 @@ int wait_forever(const char* mark) {
   for (;;) pause();
 }
 
+/* A call that holds its run until the file "go" appears in `folder`, after it has created
+   "<order>.waiting" there: a test holds several runs at one point this way, and lets them go on
+   together. */
+int wait_for_go(const char* folder, int order) {
+  char path[4096];
+  ran("wait_for_go");
+  snprintf(path, sizeof path, "%s/%d.waiting", folder, order);
+  close(open(path, O_WRONLY | O_CREAT, 0644));
+  snprintf(path, sizeof path, "%s/go", folder);
+  while (access(path, F_OK) != 0) usleep(10000);
+  return 0;
+}
+
 /* Data, not a function. */
 int test_library_data = 7;
 

@@ -1,0 +1,139 @@
+#include "configurator/program/process_end.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "configurator/program/data_module.h"
+#include "configurator/program/host_line.h"
+#include "interpreter/ffi/faulted_libraries.h"
+#include "platform/os/stop_ends_process.h"
+#include "platform/text/encoding.h"
+#include "platform/ui/message_box.h"
+#include "support/event_log.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace configurator {
+
+const char* const kExitMidRunMessage =
+    "Sa\xED"
+    "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
+    "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
+
+namespace {
+
+std::atomic<TdmRegraNF*> dataModule{nullptr};
+std::atomic<bool> tagWork{false};
+std::atomic<bool> ending{false};
+std::atomic<int> endStatus{1};
+
+void sayFailure(const std::string& text) {
+  platform::ui::showOnStderr({.caption = "Erro", .text = text, .icon = platform::ui::Icon::Error});
+  support::GravaLogErro(dataModule.load(), text, false, "");
+}
+
+// Registered more than once: the latest registration runs first, and its end leaves out the rest.
+void onExit(int status, void*) {
+  if (tagWork.exchange(false)) {
+    sayFailure(kExitMidRunMessage);
+    status = 1;
+  }
+  EndProcess(status);
+}
+
+void afterFaultExit(int status) {
+  onExit(status, nullptr);
+}
+
+void afterLoaderFault(const std::string& error) {
+  std::string text = "Uma biblioteca externa falhou enquanto era carregada (" + error +
+                     "): o carregador de bibliotecas do sistema ficou travado, e o programa termina";
+  if (tagWork.exchange(false)) {
+    sayFailure(text + "; nenhuma altera\xE7\xE3o desta execu\xE7\xE3o foi gravada");
+  } else {
+    platform::ui::showError(text);
+  }
+  EndProcess(1);
+}
+
+void onTerminate() {
+  if (ending) _exit(endStatus);
+  std::string what = "std::terminate";
+  try {
+    if (const std::exception_ptr error = std::current_exception()) std::rethrow_exception(error);
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
+  SayToHost("erro interno inesperado: " + what);
+  EndProcess(1);
+}
+
+// The end's bound: once it has passed, the process ends with the status whatever the release does.
+void watchTheEnd(int status) {
+  try {
+    std::thread([status] {
+      std::this_thread::sleep_for(kReleaseBound);
+      _exit(status);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the release runs without its bound.
+  }
+}
+
+}  // namespace
+
+void PrepareProcessEnd() {
+  // What the handlers use is made before they are registered: exit runs them after destroying what
+  // was made since.
+  platform::text::ForTerminal("");
+  on_exit(&onExit, nullptr);
+  std::set_terminate(&onTerminate);
+  interpreter::ffi::SetProgramEndAfterFault(&afterFaultExit);
+  interpreter::ffi::SetProgramEndAfterLoaderFault(&afterLoaderFault);
+}
+
+void SetEndsDataModule(TdmRegraNF* module) {
+  dataModule = module;
+}
+
+void TagWorkBegins() {
+  tagWork = true;
+  on_exit(&onExit, nullptr);
+}
+
+void TagWorkEnded() {
+  tagWork = false;
+}
+
+void EndProcess(int status) {
+  if (ending.exchange(true)) {
+    std::fflush(nullptr);
+    _exit(endStatus);
+  }
+  endStatus = status;
+  std::fflush(nullptr);
+  // The stop that stopped the run waits for this release; a later one cuts it short.
+  const platform::os::StopEndsProcess stopEndsIt({}, status,
+                                                 platform::os::StopEndsProcess::EarlierStop::kIsPast);
+  watchTheEnd(status);
+  if (TdmRegraNF* module = dataModule.load()) module->releaseConnections();
+#if defined(__SANITIZE_ADDRESS__)
+  // The end-of-process leak check would come after the exit handlers, which this end leaves out.
+  __lsan_do_leak_check();
+#endif
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace configurator

@@ -1,0 +1,63 @@
+#pragma once
+// How the kestrum process ends. From PrepareProcessEnd on, every end goes one way, EndProcess: the
+// program has said its last words; the data module's connections roll back what is not committed
+// and detach, so that the database's locks are free at once for every other process; then _exit
+// with the status, never through exit handlers (the database engine's can spin on a full disk, throw
+// once a library closed their files, and hold the locks meanwhile). The release has kReleaseBound,
+// after which the process ends all the same, and a stop during it ends it at once.
+//
+// cause                                | who ends the process          | status    | what is said, where
+// -------------------------------------+-------------------------------+-----------+-----------------------
+// tag work done                        | main, EndProcess              | 0,3,4,5   | what the runs said
+// tag work failed, or stopped          | main, EndProcess              | 1         | the error on stderr (1),
+//                                      |                               |           | LogErro, run log
+// editors closed; stopped              | main, EndProcess              | 0; 1      | nothing
+// set-up before the database opens (2) | main, EndProcess              | 1         | a line on stderr;
+//                                      |                               |           | LogErro but (7)
+// settings, key or database unusable   | main, EndProcess              | 1         | a line on stderr (1),
+//                                      |                               |           | LogErro
+// a stop while the connections attach  | the signal thread, at once    | 1         | stderr and LogErro
+// a stop during EndProcess             | the signal thread, at once    | the end's | nothing more
+// the release outlasts kReleaseBound   | the end's watchdog thread     | the end's | nothing more
+// exit() during the tag work (3)       | exit handler, EndProcess      | 1         | stderr and LogErro
+// exit() elsewhere                     | exit handler, EndProcess      | exit's    | nothing
+// a fault in a library's load or in    | the library call,             | 1         | tag work: stderr and
+// its look-up (4)                      | EndProcess                    |           | LogErro; editors: a box
+// std::terminate                       | terminate handler, EndProcess | 1 (5)     | the exception on stderr
+// a second stop signal                 | the signal's default action   | 128 + sig | nothing (6)
+// _exit() in a library                 | the library                   | its own   | nothing (6)
+//
+// (1) a box on a display. (2) a file size limit the engine cannot live with, no display for the
+// editors, a stop while the display is probed. (3) a library; Xlib, once a library closed the
+// display's descriptor. (4) the system loader's lock stays held by the abandoned work: a later load
+// on another thread would wait for it for ever. (5) the end's during one. (6) the database rolls the
+// run back by itself. (7) no display for the editors, a stop while the display is probed.
+
+#include <chrono>
+
+namespace configurator {
+
+class TdmRegraNF;
+
+constexpr std::chrono::milliseconds kReleaseBound{2000};
+
+// Main, first thing after the standard descriptors: an exit from anywhere, std::terminate and a
+// library that faults in the loader end through EndProcess from now on.
+void PrepareProcessEnd();
+
+// The data module whose connections EndProcess releases and whose LogErro entries name it: set at
+// its creation, null when it goes.
+void SetEndsDataModule(TdmRegraNF* module);
+
+// The tag work runs from TagWorkBegins, once its connections have attached (the exit handler is
+// registered once more then, to come before those the engine registered while attaching), until
+// TagWorkEnded. Meanwhile an exit is the work's failed end.
+void TagWorkBegins();
+void TagWorkEnded();
+
+[[noreturn]] void EndProcess(int status);
+
+// The line on stderr and the entry's message for an exit during the tag work.
+extern const char* const kExitMidRunMessage;
+
+}  // namespace configurator
