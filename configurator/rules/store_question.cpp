@@ -48,10 +48,10 @@ struct SqlText {
 };
 
 // The rule lists as the question names them.
-constexpr const char* kDecisoes =
+constexpr const char* kDecisionsWord =
     "decis\xF5"
     "es";
-constexpr const char* kExpressoes =
+constexpr const char* kExpressionsWord =
     "express\xF5"
     "es";
 
@@ -182,8 +182,8 @@ bool RuleSet::askBeforeStoring(const std::vector<ShownGrid>& grids) {
         const char* what;
         std::int64_t stored;
         int shown;
-      } counts[] = {{kDecisoes, stored.decisions, cdsDecisoes_.rowCount()},
-                    {kExpressoes, stored.expressions, cdsFormItens_.rowCount()},
+      } counts[] = {{kDecisionsWord, stored.decisions, cdsDecisoes_.rowCount()},
+                    {kExpressionsWord, stored.expressions, cdsFormItens_.rowCount()},
                     {"totalizadores", stored.totals, cdsTotais_.rowCount()}};
       std::string lines;
       for (const auto& c : counts)
