@@ -1,6 +1,7 @@
 // Storing the rule set in the host's rule tables and loading it back.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "configurator/rules/storage_notices.h"
 #include "configurator/rules/stored_rows_check.h"
 #include "platform/text/blanks.h"
-#include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
 
 namespace configurator {
@@ -224,16 +224,11 @@ void RuleSet::loadRow(ClientDataSet& ds, const platform::db::Query& query, const
   if (beforePost) beforePost();
   ds.post();
   if (cuts.empty()) return;
-  std::string row;
-  for (const ColumnField& c : columns) {
-    if (!c.namesRow) continue;
-    const platform::db::Field& field = query.fieldByName(c.column);
-    const std::string value = field.asString();
-    row += (row.empty() ? "" : ", ") + std::string(c.column) + " " +
-           (field.isNull()               ? std::string("NULL")
-            : c.use == ColumnUse::Number ? value
-                                         : "'" + platform::text::Excerpt(value) + "'");
-  }
+  const std::string row = rowNamed(columns, [&](std::size_t i) -> std::optional<std::string> {
+    const platform::db::Field& field = query.fieldByName(columns[i].column);
+    if (field.isNull()) return std::nullopt;
+    return field.asString();
+  });
   for (CutText& cut : cuts) {
     cut.row = row;
     cut.rowId = ds.currentRowId();

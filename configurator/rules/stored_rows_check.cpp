@@ -9,6 +9,7 @@
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
 #include "platform/text/blanks.h"
 #include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
@@ -41,18 +42,6 @@ Rows rowsReadBack(platform::db::Connection& connection, const std::string& table
     }
   }
   return rows;
-}
-
-// A row as its naming columns show it: "CODCALC 5, NOME 'x'".
-std::string rowNamed(const Values& values, std::span<const ColumnField> columns) {
-  std::string out;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!columns[i].namesRow) continue;
-    const std::string& v = values[i];
-    out += (out.empty() ? "" : ", ") + std::string(columns[i].column) + " " +
-           (columns[i].use == ColumnUse::Number ? v : "'" + platform::text::Excerpt(v) + "'");
-  }
-  return out;
 }
 
 // A written value beside the one read back, each as a message shows it.
@@ -90,7 +79,8 @@ std::optional<RuleStorageError> valueNotReadBack(const std::string& table,
   if (missing.empty())
     return RuleStorageError(
         table, "",
-        "o servidor devolve uma linha que n\xE3o foi gravada (" + rowNamed(*extra[0], columns) + ")");
+        "o servidor devolve uma linha que n\xE3o foi gravada (" +
+            rowNamed(columns, [&](std::size_t i) { return std::optional(extra[0]->at(i)); }) + ")");
   const RuleSet::StoreStatement& s = *missing.front();
   if (extra.empty()) return RuleStorageError(table, s.row, "a linha gravada n\xE3o volta do servidor");
   auto agreeing = [&](const Values& row) {
