@@ -6,6 +6,7 @@
 // The product rule set also holds the expedition texts (cdsSQLEXP); the services rule set has
 // its own tables and files and no expedition texts.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +165,8 @@ class RuleSet {
   std::string ruleFolder_;
   // The datasets that are stored, exported and imported.
   std::vector<const platform::dataset::ClientDataSet*> ruleDataSets() const;
+  // The tables of the decisions, totalizers and expressions, in the order they are stored.
+  std::array<GridTable, 3> gridTables();
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
@@ -179,7 +182,7 @@ class RuleSet {
                std::span<const ColumnField> columns, bool noteCuts = true,
                const std::function<void()>& beforePost = {});
   // The rows of `statements` that still hold a text as the load cut it, as a refusal lists them.
-  std::string uneditedCutRows(const std::vector<StoreStatement>& statements) const;
+  std::string uneditedCutRows(const std::vector<StoreStatement>& statements);
   // After the inserts, inside the store's transaction: the rows of each ordered table come back
   // with the values written and in the order written (rewritten when the server placed them
   // otherwise), or the table keeps an order of its own. Raises RuleStorageError otherwise.

@@ -93,12 +93,19 @@ void noteLines(ClientDataSet& ds, const std::string& table, std::vector<CutText>
 
 }  // namespace
 
+std::array<GridTable, 3> RuleSet::gridTables() {
+  const RuleTables& t = tablesOf(kind_);
+  return {{{t.grupoExp, cdsDecisoes_, kDecisionColumns, kDecisionInsert},
+           {t.totaliza, cdsTotais_, kTotalColumns, kTotalInsert},
+           {t.expresoes, cdsFormItens_, kExpressionColumns, kExpressionInsert}}};
+}
+
 std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   const RuleTables& t = tablesOf(kind_);
-  const std::string regras = t.regras, grupoExp = t.grupoExp, expresoes = t.expresoes, totaliza = t.totaliza;
+  const std::string regras = t.regras;
   std::vector<StoreStatement> out;
-  for (const std::string& table : {regras, grupoExp, expresoes, totaliza})
-    out.push_back({table, "DELETE FROM " + table, ""});
+  for (const char* table : {t.regras, t.grupoExp, t.expresoes, t.totaliza})
+    out.push_back({table, std::string("DELETE FROM ") + table, ""});
 
   if (cdsSql_.active())
     out.push_back(
@@ -111,16 +118,12 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
                             kExpeditionTextColumns),
                    "CODREGRA 2"});
   // The rows whose order counts carry their values as the server gives them back.
-  auto rows = [&out](ClientDataSet& ds, const std::string& table, const InsertText& text,
-                     std::span<const ColumnField> columns) {
-    lastToFirst(ds, [&](int line) {
-      out.push_back({table, insertOf(text, table, "", ds, columns), "linha " + std::to_string(line),
-                     ds.currentRowId(), line, valuesAsReadBack(ds, columns)});
+  for (const GridTable& g : gridTables())
+    lastToFirst(g.rows, [&](int line) {
+      out.push_back({g.name, insertOf(g.insert, g.name, "", g.rows, g.columns),
+                     "linha " + std::to_string(line), g.rows.currentRowId(), line,
+                     valuesAsReadBack(g.rows, g.columns)});
     });
-  };
-  rows(cdsDecisoes_, grupoExp, kDecisionInsert, kDecisionColumns);
-  rows(cdsTotais_, totaliza, kTotalInsert, kTotalColumns);
-  rows(cdsFormItens_, expresoes, kExpressionInsert, kExpressionColumns);
   return out;
 }
 
@@ -170,22 +173,21 @@ void RuleSet::GravaRegrasBanco() {
   textsCut_.clear();
 }
 
-std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) const {
-  const RuleTables& t = tablesOf(kind_);
+std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) {
   std::string list;
   for (const CutText& cut : textsCut_) {
-    std::span<const ColumnField> columns = kExpressionColumns;
-    if (cut.table == t.grupoExp) columns = kDecisionColumns;
-    if (cut.table == t.totaliza) columns = kTotalColumns;
-    std::size_t column = 0;
-    while (columns[column].column != cut.column) ++column;
-    for (const StoreStatement& s : statements) {
-      // A row that was deleted has no statement; one whose text was changed is the person's.
-      if (s.table != cut.table || s.rowId != cut.rowId) continue;
-      if (s.values.at(column) == valueAsReadBack(cut.kept)) {
-        CutText now = cut;
-        now.line = s.line;
-        list += describeCut(now) + "\n";
+    for (const GridTable& g : gridTables()) {
+      const ColumnField* column = cut.table == g.name ? findColumn(g.columns, cut.column) : nullptr;
+      if (column == nullptr) continue;
+      const std::size_t at = static_cast<std::size_t>(column - g.columns.data());
+      for (const StoreStatement& s : statements) {
+        // A row that was deleted has no statement; one whose text was changed is the person's.
+        if (s.table != cut.table || s.rowId != cut.rowId) continue;
+        if (s.values.at(at) == valueAsReadBack(cut.kept)) {
+          CutText now = cut;
+          now.line = s.line;
+          list += describeCut(now) + "\n";
+        }
       }
     }
   }
@@ -255,17 +257,17 @@ void RuleSet::fillFromTables() {
   auto select = [this](const char* table) {
     return support::AbreConsulta(connection_, std::string("select * from ") + table + " ");
   };
-  for (auto query = select(t.expresoes); !query->eof(); query->next()) {
-    loadRow(cdsFormItens_, *query, t.expresoes, kExpressionColumns);
-    // What the engine runs is taken from cdsFormItens before each calculation.
-    loadRow(cdsSimuFormItens_, *query, t.expresoes, kExpressionColumns, false);
-  }
-  for (auto query = select(t.totaliza); !query->eof(); query->next())
-    loadRow(cdsTotais_, *query, t.totaliza, kTotalColumns);
-  for (auto query = select(t.grupoExp); !query->eof(); query->next())
-    loadRow(cdsDecisoes_, *query, t.grupoExp, kDecisionColumns, true, [&] {
-      cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
-    });
+  for (const GridTable& g : gridTables())
+    for (auto query = select(g.name); !query->eof(); query->next()) {
+      std::function<void()> beforePost;
+      if (&g.rows == &cdsDecisoes_)
+        beforePost = [&] {
+          cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
+        };
+      loadRow(g.rows, *query, g.name, g.columns, true, beforePost);
+      // What the engine runs is taken from cdsFormItens before each calculation.
+      if (&g.rows == &cdsFormItens_) loadRow(cdsSimuFormItens_, *query, g.name, g.columns, false);
+    }
   for (auto query = select(t.regras); !query->eof(); query->next()) {
     const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
     if (codRegra == 1)
@@ -273,9 +275,7 @@ void RuleSet::fillFromTables() {
     else if (codRegra == 2 && cdsSQLEXP_)
       loadRow(*cdsSQLEXP_, *query, t.regras, kExpeditionTextColumns);
   }
-  noteLines(cdsDecisoes_, t.grupoExp, textsCut_);
-  noteLines(cdsTotais_, t.totaliza, textsCut_);
-  noteLines(cdsFormItens_, t.expresoes, textsCut_);
+  for (const GridTable& g : gridTables()) noteLines(g.rows, g.name, textsCut_);
 }
 
 }  // namespace configurator

@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 
-#include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
 #include "configurator/rules/storage_notices.h"
 #include "platform/text/blanks.h"
@@ -131,10 +130,9 @@ std::vector<std::string> valuesAsReadBack(const ClientDataSet& ds, std::span<con
 }
 
 void RuleSet::checkReadBack(const std::vector<StoreStatement>& statements) {
-  const RuleTables& t = tablesOf(kind_);
-  const std::pair<std::string, std::span<const ColumnField>> ordered[] = {
-      {t.grupoExp, kDecisionColumns}, {t.totaliza, kTotalColumns}, {t.expresoes, kExpressionColumns}};
-  for (const auto& [table, columns] : ordered) {
+  for (const GridTable& g : gridTables()) {
+    const std::string table = g.name;
+    const std::span<const ColumnField> columns = g.columns;
     std::vector<const StoreStatement*> written;
     Rows wanted;
     for (const StoreStatement& s : statements) {
@@ -142,14 +140,14 @@ void RuleSet::checkReadBack(const std::vector<StoreStatement>& statements) {
       written.push_back(&s);
       wanted.push_back(s.values);
     }
-    auto readBack = [&, &table = table, &columns = columns] {
+    auto readBack = [&] {
       try {
         return rowsReadBack(connection_, table, columns);
       } catch (const std::exception& e) {
         throw RuleStorageError(table, "", e.what());
       }
     };
-    auto rewrite = [&, &table = table](bool reversed) {
+    auto rewrite = [&](bool reversed) {
       if (!support::ExecutaSQL(connection_, "DELETE FROM " + table))
         throw RuleStorageError(table, "", connection_.lastError());
       for (std::size_t i = 0; i < written.size(); ++i) {

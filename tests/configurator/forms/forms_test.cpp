@@ -756,7 +756,7 @@ TEST_F(Forms, TextsTheLoadCutAreToldAndStoredOnlyOnceEdited) {
   EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
   EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Warning);
   EXPECT_EQ(boxes.boxes()[0].owner, &editor);
-  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + expressionCut + "\n" + totalCut + "\n\n"), std::string::npos)
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + totalCut + "\n" + expressionCut + "\n\n"), std::string::npos)
       << boxes.boxes()[0].text;
 
   const std::string before = snapshot();
@@ -764,7 +764,7 @@ TEST_F(Forms, TextsTheLoadCutAreToldAndStoredOnlyOnceEdited) {
   click(editor, "Button1");
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text.find("Nada foi gravado: estas linhas"), 0u) << boxes.boxes()[0].text;
-  EXPECT_NE(boxes.boxes()[0].text.find(expressionCut + "\n" + totalCut), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find(totalCut + "\n" + expressionCut), std::string::npos);
   EXPECT_EQ(snapshot(), before);
 
   // Edited, each is the person's: "Grava" stores them as they now are.
