@@ -76,19 +76,19 @@ std::string insertOf(const InsertText& text, const std::string& table, const std
   return sql + std::string(text.end);
 }
 
-// Gives the cut texts of a table the lines of their rows in the grid, leaving the current row as it
-// was.
-void noteLines(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts) {
-  std::unordered_map<std::uint64_t, int> lineOf;
-  for (const CutText& cut : cuts)
-    if (cut.table == table) lineOf.emplace(cut.rowId, 0);
-  if (lineOf.empty()) return;
+// Calls `at` on each cut text of the table whose row the dataset still holds, with the dataset on
+// that row; then puts the current row back.
+template <class At>
+void onCutRows(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts, At at) {
+  std::unordered_map<std::uint64_t, std::vector<CutText*>> cutsOf;
+  for (CutText& cut : cuts)
+    if (cut.table == table) cutsOf[cut.rowId].push_back(&cut);
+  if (cutsOf.empty()) return;
   const int current = ds.recNo();
   for (ds.first(); !ds.eof(); ds.next())
-    if (auto found = lineOf.find(ds.currentRowId()); found != lineOf.end()) found->second = ds.recNo();
+    if (auto found = cutsOf.find(ds.currentRowId()); found != cutsOf.end())
+      for (CutText* cut : found->second) at(*cut);
   ds.setRecNo(current);
-  for (CutText& cut : cuts)
-    if (cut.table == table) cut.line = lineOf[cut.rowId];
 }
 
 }  // namespace
@@ -121,23 +121,14 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   for (const GridTable& g : gridTables())
     lastToFirst(g.rows, [&](int line) {
       out.push_back({g.name, insertOf(g.insert, g.name, "", g.rows, g.columns),
-                     "linha " + std::to_string(line), g.rows.currentRowId(), line,
-                     valuesAsReadBack(g.rows, g.columns)});
+                     "linha " + std::to_string(line), line, valuesAsReadBack(g.rows, g.columns)});
     });
   return out;
 }
 
 void RuleSet::GravaRegrasBanco() {
-  refuseStoringNothing();
-  // What the window shows is what is stored, the texts being typed included.
-  postPendingEdits();
+  refuseStoring();
   const std::vector<StoreStatement> statements = storeStatements();
-  if (const std::string cut = uneditedCutRows(statements); !cut.empty())
-    throw RuleStoreRefused(
-        "Nada foi gravado: estas linhas t\xEAm um texto que foi cortado ao obter as regras do banco de "
-        "dados, por ser maior que o campo, e gravadas assim perderiam o resto dele. Edite cada uma antes "
-        "de gravar:\n\n" +
-        cut);
   try {
     connection_.startTransaction();
   } catch (const platform::db::DatabaseError& e) {
@@ -173,24 +164,23 @@ void RuleSet::GravaRegrasBanco() {
   textsCut_.clear();
 }
 
-std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) {
+std::string RuleSet::uneditedCutRows() {
+  std::vector<CutText> cuts = textsCut_;
+  std::vector<bool> unedited(cuts.size(), false);
+  for (const GridTable& g : gridTables())
+    onCutRows(g.rows, g.name, cuts, [&](CutText& cut) {
+      // A text changed since is the person's.
+      const ColumnField* column = findColumn(g.columns, cut.column);
+      if (column == nullptr ||
+          valueAsReadBack(g.rows.fieldByName(column->field).asString()) != valueAsReadBack(cut.kept))
+        return;
+      cut.line = g.rows.recNo();
+      unedited[static_cast<std::size_t>(&cut - cuts.data())] = true;
+    });
+  // A row deleted since is not found.
   std::string list;
-  for (const CutText& cut : textsCut_) {
-    for (const GridTable& g : gridTables()) {
-      const ColumnField* column = cut.table == g.name ? findColumn(g.columns, cut.column) : nullptr;
-      if (column == nullptr) continue;
-      const std::size_t at = static_cast<std::size_t>(column - g.columns.data());
-      for (const StoreStatement& s : statements) {
-        // A row that was deleted has no statement; one whose text was changed is the person's.
-        if (s.table != cut.table || s.rowId != cut.rowId) continue;
-        if (s.values.at(at) == valueAsReadBack(cut.kept)) {
-          CutText now = cut;
-          now.line = s.line;
-          list += describeCut(now) + "\n";
-        }
-      }
-    }
-  }
+  for (std::size_t i = 0; i < cuts.size(); ++i)
+    if (unedited[i]) list += describeCut(cuts[i]) + "\n";
   return list;
 }
 
@@ -275,7 +265,8 @@ void RuleSet::fillFromTables() {
     else if (codRegra == 2 && cdsSQLEXP_)
       loadRow(*cdsSQLEXP_, *query, t.regras, kExpeditionTextColumns);
   }
-  for (const GridTable& g : gridTables()) noteLines(g.rows, g.name, textsCut_);
+  for (const GridTable& g : gridTables())
+    onCutRows(g.rows, g.name, textsCut_, [&](CutText& cut) { cut.line = g.rows.recNo(); });
 }
 
 }  // namespace configurator
