@@ -40,7 +40,7 @@ constexpr std::size_t kFileCount = std::size(kFiles);
 
 std::string g_folder;                                            // the rule folder, ending with "/"
 std::vector<std::string> g_good;                                 // the exported files, in the order of kFiles
-std::vector<std::vector<platform::dataset::FieldDef>> g_fields;  // of each file\'s dataset
+std::vector<std::vector<platform::dataset::FieldDef>> g_fields;  // of each file's dataset
 platform::db::SqlConnection* g_offline;                          // never opened
 
 // Every question (only the export asks here) is answered Yes.

@@ -101,13 +101,16 @@ void RuleEngine::MontaDecisao(ClientDataSet& items, ClientDataSet& master) {
   pendingOutcome_ = nullptr;
   pendingKey_.reset();
   std::string condition;
+  const std::string written = textOf(cdsDecisoes_, "Regras");
   try {
-    condition = TraduzFormula(textOf(cdsDecisoes_, "Regras"), items, master);
+    condition = TraduzFormula(written, items, master);
   } catch (const PointOutsideReference& error) {
     // Fails as a condition with a syntax error does: the box names the word, the decision counts
-    // false, and nothing compiled.
+    // false, and nothing compiled. "Ultima Decisao" shows the condition as written, which has no
+    // translation.
     pointFailure_ = {false, true, support::ErroDe(error).className, error.what()};
     pendingOutcome_ = &pointFailure_;
+    setUltimaDecisao(written);
     return;
   }
   if (options_.cache) {

@@ -6,6 +6,7 @@
 // The product rule set also holds the expedition texts (cdsSQLEXP); the services rule set has
 // its own tables and files and no expedition texts.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,9 +105,8 @@ class RuleSet {
   struct StoreStatement {
     std::string table;
     std::string sql;
-    std::string row;          // as RuleStorageError names it
-    std::uint64_t rowId = 0;  // of a row of the decisions, totalizers or expressions
-    int line = 0;             // of that row in its grid
+    std::string row;  // as RuleStorageError names it
+    int line = 0;     // of a row of the decisions, totalizers or expressions in its grid
     // For a row of the decisions, totalizers or expressions, whose order counts: its values as the
     // server gives them back (whole numbers as decimal text), for the check that it kept its place.
     std::vector<std::string> values = {};
@@ -124,7 +124,8 @@ class RuleSet {
   // stored since it was made (the tables hold rows: the counts, and each stored text that would
   // become empty); whether to empty a stored select text of the orders or expeditions (in any rule
   // set); whether to store the rows of a grid sorted by a title in that order. False: the answer
-  // was No, nothing changed. Refuses first as GravaRegrasBanco does. Stores nothing itself.
+  // was No, and the rule tables are as they were. Refuses first, and posts the pending edits, as
+  // GravaRegrasBanco does. Stores nothing itself.
   bool askBeforeStoring(const std::vector<ShownGrid>& grids);
 
   // Replaces the rows of the rule tables by the rule datasets, all in one transaction, so that the
@@ -164,22 +165,26 @@ class RuleSet {
   std::string ruleFolder_;
   // The datasets that are stored, exported and imported.
   std::vector<const platform::dataset::ClientDataSet*> ruleDataSets() const;
+  // The tables of the decisions, totalizers and expressions, in the order they are stored.
+  std::array<GridTable, 3> gridTables();
   // What the datasets hold now is what was loaded or stored: edited() is false from here.
   void takeAsUnchanged();
   void fillFromTables();
   // Posts the pending edit of every rule dataset, in the order of the rule files.
   void postPendingEdits();
-  // Drops each new row whose fields are all blank, as Esc would; then refuses (RuleStoreRefused)
-  // what must not be stored: a closed dataset, or a rule set that was neither loaded, imported nor
-  // stored and into which nothing but blanks was typed.
-  void refuseStoringNothing();
+  // Before anything is asked or stored: drops each new row whose fields are all blank, as Esc
+  // would, and posts every other pending edit; then refuses (RuleStoreRefused) what must not be
+  // stored: a closed dataset, a rule set that was neither loaded, imported nor stored and into which
+  // nothing but blanks was typed, or a row that holds a text as the load cut it.
+  void refuseStoring();
   // Inserts one row before the current one, each field taken as text from its column; notes the
   // texts that the fields cut.
   void loadRow(platform::dataset::ClientDataSet& ds, const platform::db::Query& query, const char* table,
                std::span<const ColumnField> columns, bool noteCuts = true,
                const std::function<void()>& beforePost = {});
-  // The rows of `statements` that still hold a text as the load cut it, as a refusal lists them.
-  std::string uneditedCutRows(const std::vector<StoreStatement>& statements) const;
+  // The rows that still hold a text as the load cut it, as a refusal lists them. Puts each
+  // dataset's current row back.
+  std::string uneditedCutRows();
   // After the inserts, inside the store's transaction: the rows of each ordered table come back
   // with the values written and in the order written (rewritten when the server placed them
   // otherwise), or the table keeps an order of its own. Raises RuleStorageError otherwise.

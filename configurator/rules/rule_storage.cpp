@@ -1,6 +1,7 @@
 // Storing the rule set in the host's rule tables and loading it back.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "configurator/rules/storage_notices.h"
 #include "configurator/rules/stored_rows_check.h"
 #include "platform/text/blanks.h"
-#include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
 
 namespace configurator {
@@ -76,29 +76,36 @@ std::string insertOf(const InsertText& text, const std::string& table, const std
   return sql + std::string(text.end);
 }
 
-// Gives the cut texts of a table the lines of their rows in the grid, leaving the current row as it
-// was.
-void noteLines(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts) {
-  std::unordered_map<std::uint64_t, int> lineOf;
-  for (const CutText& cut : cuts)
-    if (cut.table == table) lineOf.emplace(cut.rowId, 0);
-  if (lineOf.empty()) return;
+// Calls `at` on each cut text of the table whose row the dataset still holds, with the dataset on
+// that row; then puts the current row back.
+template <class At>
+void onCutRows(ClientDataSet& ds, const std::string& table, std::vector<CutText>& cuts, At at) {
+  std::unordered_map<std::uint64_t, std::vector<CutText*>> cutsOf;
+  for (CutText& cut : cuts)
+    if (cut.table == table) cutsOf[cut.rowId].push_back(&cut);
+  if (cutsOf.empty()) return;
   const int current = ds.recNo();
   for (ds.first(); !ds.eof(); ds.next())
-    if (auto found = lineOf.find(ds.currentRowId()); found != lineOf.end()) found->second = ds.recNo();
+    if (auto found = cutsOf.find(ds.currentRowId()); found != cutsOf.end())
+      for (CutText* cut : found->second) at(*cut);
   ds.setRecNo(current);
-  for (CutText& cut : cuts)
-    if (cut.table == table) cut.line = lineOf[cut.rowId];
 }
 
 }  // namespace
 
+std::array<GridTable, 3> RuleSet::gridTables() {
+  const RuleTables& t = tablesOf(kind_);
+  return {{{t.grupoExp, cdsDecisoes_, kDecisionColumns, kDecisionInsert},
+           {t.totaliza, cdsTotais_, kTotalColumns, kTotalInsert},
+           {t.expresoes, cdsFormItens_, kExpressionColumns, kExpressionInsert}}};
+}
+
 std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
   const RuleTables& t = tablesOf(kind_);
-  const std::string regras = t.regras, grupoExp = t.grupoExp, expresoes = t.expresoes, totaliza = t.totaliza;
+  const std::string regras = t.regras;
   std::vector<StoreStatement> out;
-  for (const std::string& table : {regras, grupoExp, expresoes, totaliza})
-    out.push_back({table, "DELETE FROM " + table, ""});
+  for (const char* table : {t.regras, t.grupoExp, t.expresoes, t.totaliza})
+    out.push_back({table, std::string("DELETE FROM ") + table, ""});
 
   if (cdsSql_.active())
     out.push_back(
@@ -111,30 +118,17 @@ std::vector<RuleSet::StoreStatement> RuleSet::storeStatements() {
                             kExpeditionTextColumns),
                    "CODREGRA 2"});
   // The rows whose order counts carry their values as the server gives them back.
-  auto rows = [&out](ClientDataSet& ds, const std::string& table, const InsertText& text,
-                     std::span<const ColumnField> columns) {
-    lastToFirst(ds, [&](int line) {
-      out.push_back({table, insertOf(text, table, "", ds, columns), "linha " + std::to_string(line),
-                     ds.currentRowId(), line, valuesAsReadBack(ds, columns)});
+  for (const GridTable& g : gridTables())
+    lastToFirst(g.rows, [&](int line) {
+      out.push_back({g.name, insertOf(g.insert, g.name, "", g.rows, g.columns),
+                     "linha " + std::to_string(line), line, valuesAsReadBack(g.rows, g.columns)});
     });
-  };
-  rows(cdsDecisoes_, grupoExp, kDecisionInsert, kDecisionColumns);
-  rows(cdsTotais_, totaliza, kTotalInsert, kTotalColumns);
-  rows(cdsFormItens_, expresoes, kExpressionInsert, kExpressionColumns);
   return out;
 }
 
 void RuleSet::GravaRegrasBanco() {
-  refuseStoringNothing();
-  // What the window shows is what is stored, the texts being typed included.
-  postPendingEdits();
+  refuseStoring();
   const std::vector<StoreStatement> statements = storeStatements();
-  if (const std::string cut = uneditedCutRows(statements); !cut.empty())
-    throw RuleStoreRefused(
-        "Nada foi gravado: estas linhas t\xEAm um texto que foi cortado ao obter as regras do banco de "
-        "dados, por ser maior que o campo, e gravadas assim perderiam o resto dele. Edite cada uma antes "
-        "de gravar:\n\n" +
-        cut);
   try {
     connection_.startTransaction();
   } catch (const platform::db::DatabaseError& e) {
@@ -170,25 +164,23 @@ void RuleSet::GravaRegrasBanco() {
   textsCut_.clear();
 }
 
-std::string RuleSet::uneditedCutRows(const std::vector<StoreStatement>& statements) const {
-  const RuleTables& t = tablesOf(kind_);
+std::string RuleSet::uneditedCutRows() {
+  std::vector<CutText> cuts = textsCut_;
+  std::vector<bool> unedited(cuts.size(), false);
+  for (const GridTable& g : gridTables())
+    onCutRows(g.rows, g.name, cuts, [&](CutText& cut) {
+      // A text changed since is the person's.
+      const ColumnField* column = findColumn(g.columns, cut.column);
+      if (column == nullptr ||
+          valueAsReadBack(g.rows.fieldByName(column->field).asString()) != valueAsReadBack(cut.kept))
+        return;
+      cut.line = g.rows.recNo();
+      unedited[static_cast<std::size_t>(&cut - cuts.data())] = true;
+    });
+  // A row deleted since is not found.
   std::string list;
-  for (const CutText& cut : textsCut_) {
-    std::span<const ColumnField> columns = kExpressionColumns;
-    if (cut.table == t.grupoExp) columns = kDecisionColumns;
-    if (cut.table == t.totaliza) columns = kTotalColumns;
-    std::size_t column = 0;
-    while (columns[column].column != cut.column) ++column;
-    for (const StoreStatement& s : statements) {
-      // A row that was deleted has no statement; one whose text was changed is the person's.
-      if (s.table != cut.table || s.rowId != cut.rowId) continue;
-      if (s.values.at(column) == valueAsReadBack(cut.kept)) {
-        CutText now = cut;
-        now.line = s.line;
-        list += describeCut(now) + "\n";
-      }
-    }
-  }
+  for (std::size_t i = 0; i < cuts.size(); ++i)
+    if (unedited[i]) list += describeCut(cuts[i]) + "\n";
   return list;
 }
 
@@ -224,16 +216,11 @@ void RuleSet::loadRow(ClientDataSet& ds, const platform::db::Query& query, const
   if (beforePost) beforePost();
   ds.post();
   if (cuts.empty()) return;
-  std::string row;
-  for (const ColumnField& c : columns) {
-    if (!c.namesRow) continue;
-    const platform::db::Field& field = query.fieldByName(c.column);
-    const std::string value = field.asString();
-    row += (row.empty() ? "" : ", ") + std::string(c.column) + " " +
-           (field.isNull()               ? std::string("NULL")
-            : c.use == ColumnUse::Number ? value
-                                         : "'" + platform::text::Excerpt(value) + "'");
-  }
+  const std::string row = rowNamed(columns, [&](std::size_t i) -> std::optional<std::string> {
+    const platform::db::Field& field = query.fieldByName(columns[i].column);
+    if (field.isNull()) return std::nullopt;
+    return field.asString();
+  });
   for (CutText& cut : cuts) {
     cut.row = row;
     cut.rowId = ds.currentRowId();
@@ -260,17 +247,17 @@ void RuleSet::fillFromTables() {
   auto select = [this](const char* table) {
     return support::AbreConsulta(connection_, std::string("select * from ") + table + " ");
   };
-  for (auto query = select(t.expresoes); !query->eof(); query->next()) {
-    loadRow(cdsFormItens_, *query, t.expresoes, kExpressionColumns);
-    // What the engine runs is taken from cdsFormItens before each calculation.
-    loadRow(cdsSimuFormItens_, *query, t.expresoes, kExpressionColumns, false);
-  }
-  for (auto query = select(t.totaliza); !query->eof(); query->next())
-    loadRow(cdsTotais_, *query, t.totaliza, kTotalColumns);
-  for (auto query = select(t.grupoExp); !query->eof(); query->next())
-    loadRow(cdsDecisoes_, *query, t.grupoExp, kDecisionColumns, true, [&] {
-      cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
-    });
+  for (const GridTable& g : gridTables())
+    for (auto query = select(g.name); !query->eof(); query->next()) {
+      std::function<void()> beforePost;
+      if (&g.rows == &cdsDecisoes_)
+        beforePost = [&] {
+          cdsDecisoes_.fieldByName("CodDecisao").setString(query->fieldByName("CODCALC").asString());
+        };
+      loadRow(g.rows, *query, g.name, g.columns, true, beforePost);
+      // What the engine runs is taken from cdsFormItens before each calculation.
+      if (&g.rows == &cdsFormItens_) loadRow(cdsSimuFormItens_, *query, g.name, g.columns, false);
+    }
   for (auto query = select(t.regras); !query->eof(); query->next()) {
     const std::int64_t codRegra = query->fieldByName("CODREGRA").asInteger();
     if (codRegra == 1)
@@ -278,9 +265,8 @@ void RuleSet::fillFromTables() {
     else if (codRegra == 2 && cdsSQLEXP_)
       loadRow(*cdsSQLEXP_, *query, t.regras, kExpeditionTextColumns);
   }
-  noteLines(cdsDecisoes_, t.grupoExp, textsCut_);
-  noteLines(cdsTotais_, t.totaliza, textsCut_);
-  noteLines(cdsFormItens_, t.expresoes, textsCut_);
+  for (const GridTable& g : gridTables())
+    onCutRows(g.rows, g.name, textsCut_, [&](CutText& cut) { cut.line = g.rows.recNo(); });
 }
 
 }  // namespace configurator

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dataset/client_dataset.h"
 #include "platform/text/blanks.h"
 
 namespace configurator {
@@ -49,6 +50,13 @@ inline constexpr ColumnField kExpeditionTextColumns[] = {{"SQLMESTRE", "Mestre",
                                                          {"SQLUPMESTRE", "cmdUpMestre", ColumnUse::Text},
                                                          {"SQLUPITENS", "cmdUpItem", ColumnUse::Text}};
 
+// The column of that name, or null.
+constexpr const ColumnField* findColumn(std::span<const ColumnField> columns, std::string_view name) {
+  for (const ColumnField& c : columns)
+    if (c.column == name) return &c;
+  return nullptr;
+}
+
 // One table's INSERT statement: `into`, the table's name, `head`, the values of its columns in turn
 // joined by " , ", then `end`. The head holds the column list and, after "VALUES (", the constant
 // values that come before the fields' (those of NFREGRAS are added by the store).
@@ -86,6 +94,15 @@ constexpr bool listsColumns(std::string_view head, std::initializer_list<std::st
     list.remove_prefix(comma + 1);
   }
 }
+
+// A rule table whose rows are those of an editor's grid, in the order the grid shows them: its
+// name, the dataset its rows are stored from and loaded into, its columns and its INSERT statement.
+struct GridTable {
+  const char* name;
+  platform::dataset::ClientDataSet& rows;
+  std::span<const ColumnField> columns;
+  const InsertText& insert;
+};
 
 static_assert(listsColumns(kDecisionInsert.head, {"CODREGRA"}, kDecisionColumns));
 static_assert(listsColumns(kTotalInsert.head, {}, kTotalColumns));

@@ -1,5 +1,7 @@
 #include "configurator/rules/storage_notices.h"
 
+#include "platform/text/excerpt.h"
+
 namespace configurator {
 
 namespace {
@@ -8,6 +10,20 @@ namespace {
 constexpr std::size_t kLinesShown = 30;
 
 }  // namespace
+
+std::string rowNamed(std::span<const ColumnField> columns,
+                     const std::function<std::optional<std::string>(std::size_t)>& valueAt) {
+  std::string out;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].namesRow) continue;
+    const std::optional<std::string> value = valueAt(i);
+    out += (out.empty() ? "" : ", ") + std::string(columns[i].column) + " " +
+           (!value                                ? std::string("NULL")
+            : columns[i].use == ColumnUse::Number ? *value
+                                                  : "'" + platform::text::Excerpt(*value) + "'");
+  }
+  return out;
+}
 
 std::string describeCut(const CutText& cut) {
   return cut.table + (cut.line > 0 ? ", linha " + std::to_string(cut.line) : "") + " (" + cut.row +

@@ -1,5 +1,6 @@
 // What "Grava" decides before it replaces the rule tables: what it refuses, and what it asks.
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -48,10 +49,10 @@ struct SqlText {
 };
 
 // The rule lists as the question names them.
-constexpr const char* kDecisoes =
+constexpr const char* kDecisionsWord =
     "decis\xF5"
     "es";
-constexpr const char* kExpressoes =
+constexpr const char* kExpressionsWord =
     "express\xF5"
     "es";
 
@@ -152,7 +153,7 @@ std::string sortedGrid(const RuleSet::ShownGrid& grid) {
 
 }  // namespace
 
-void RuleSet::refuseStoringNothing() {
+void RuleSet::refuseStoring() {
   // The tables are replaced whole: a rule set that is not all there would wipe what it lacks.
   for (const ClientDataSet* ds : ruleDataSets())
     if (!ds->active())
@@ -161,16 +162,25 @@ void RuleSet::refuseStoringNothing() {
   for (ClientDataSet* ds : {&cdsDecisoes_, &cdsTotais_, &cdsFormItens_, &cdsSql_, cdsSQLEXP_.get()})
     if (ds != nullptr && blankNewRow(*ds)) ds->cancel();
   // Rows that a failed load left are not typed.
-  if (loadedOrStored_) return;
-  if (edited())
-    for (const ClientDataSet* ds : ruleDataSets())
-      if (holdsContent(*ds)) return;
-  throw RuleStoreRefused(
-      "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta janela");
+  auto typed = [this] {
+    return edited() &&
+           std::ranges::any_of(ruleDataSets(), [](const ClientDataSet* ds) { return holdsContent(*ds); });
+  };
+  if (!loadedOrStored_ && !typed())
+    throw RuleStoreRefused(
+        "Nada foi gravado: nenhuma regra foi obtida do banco de dados, importada ou digitada nesta janela");
+  // What the window shows is what is stored, the texts being typed included.
+  postPendingEdits();
+  if (const std::string cut = uneditedCutRows(); !cut.empty())
+    throw RuleStoreRefused(
+        "Nada foi gravado: estas linhas t\xEAm um texto que foi cortado ao obter as regras do banco de "
+        "dados, por ser maior que o campo, e gravadas assim perderiam o resto dele. Edite cada uma antes "
+        "de gravar:\n\n" +
+        cut);
 }
 
 bool RuleSet::askBeforeStoring(const std::vector<ShownGrid>& grids) {
-  refuseStoringNothing();
+  refuseStoring();
   std::vector<std::string> paragraphs;
   const WindowTexts window(cdsSql_, cdsSQLEXP_.get());
   // A rule set that came from nowhere replaces whatever is stored; a select text left blank
@@ -182,8 +192,8 @@ bool RuleSet::askBeforeStoring(const std::vector<ShownGrid>& grids) {
         const char* what;
         std::int64_t stored;
         int shown;
-      } counts[] = {{kDecisoes, stored.decisions, cdsDecisoes_.rowCount()},
-                    {kExpressoes, stored.expressions, cdsFormItens_.rowCount()},
+      } counts[] = {{kDecisionsWord, stored.decisions, cdsDecisoes_.rowCount()},
+                    {kExpressionsWord, stored.expressions, cdsFormItens_.rowCount()},
                     {"totalizadores", stored.totals, cdsTotais_.rowCount()}};
       std::string lines;
       for (const auto& c : counts)

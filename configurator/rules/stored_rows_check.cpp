@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/storage_notices.h"
 #include "platform/text/blanks.h"
 #include "platform/text/excerpt.h"
 #include "support/query_helpers.h"
@@ -41,18 +41,6 @@ Rows rowsReadBack(platform::db::Connection& connection, const std::string& table
     }
   }
   return rows;
-}
-
-// A row as its naming columns show it: "CODCALC 5, NOME 'x'".
-std::string rowNamed(const Values& values, std::span<const ColumnField> columns) {
-  std::string out;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!columns[i].namesRow) continue;
-    const std::string& v = values[i];
-    out += (out.empty() ? "" : ", ") + std::string(columns[i].column) + " " +
-           (columns[i].use == ColumnUse::Number ? v : "'" + platform::text::Excerpt(v) + "'");
-  }
-  return out;
 }
 
 // A written value beside the one read back, each as a message shows it.
@@ -90,7 +78,8 @@ std::optional<RuleStorageError> valueNotReadBack(const std::string& table,
   if (missing.empty())
     return RuleStorageError(
         table, "",
-        "o servidor devolve uma linha que n\xE3o foi gravada (" + rowNamed(*extra[0], columns) + ")");
+        "o servidor devolve uma linha que n\xE3o foi gravada (" +
+            rowNamed(columns, [&](std::size_t i) { return std::optional(extra[0]->at(i)); }) + ")");
   const RuleSet::StoreStatement& s = *missing.front();
   if (extra.empty()) return RuleStorageError(table, s.row, "a linha gravada n\xE3o volta do servidor");
   auto agreeing = [&](const Values& row) {
@@ -141,10 +130,9 @@ std::vector<std::string> valuesAsReadBack(const ClientDataSet& ds, std::span<con
 }
 
 void RuleSet::checkReadBack(const std::vector<StoreStatement>& statements) {
-  const RuleTables& t = tablesOf(kind_);
-  const std::pair<std::string, std::span<const ColumnField>> ordered[] = {
-      {t.grupoExp, kDecisionColumns}, {t.totaliza, kTotalColumns}, {t.expresoes, kExpressionColumns}};
-  for (const auto& [table, columns] : ordered) {
+  for (const GridTable& g : gridTables()) {
+    const std::string table = g.name;
+    const std::span<const ColumnField> columns = g.columns;
     std::vector<const StoreStatement*> written;
     Rows wanted;
     for (const StoreStatement& s : statements) {
@@ -152,14 +140,14 @@ void RuleSet::checkReadBack(const std::vector<StoreStatement>& statements) {
       written.push_back(&s);
       wanted.push_back(s.values);
     }
-    auto readBack = [&, &table = table, &columns = columns] {
+    auto readBack = [&] {
       try {
         return rowsReadBack(connection_, table, columns);
       } catch (const std::exception& e) {
         throw RuleStorageError(table, "", e.what());
       }
     };
-    auto rewrite = [&, &table = table](bool reversed) {
+    auto rewrite = [&](bool reversed) {
       if (!support::ExecutaSQL(connection_, "DELETE FROM " + table))
         throw RuleStorageError(table, "", connection_.lastError());
       for (std::size_t i = 0; i < written.size(); ++i) {

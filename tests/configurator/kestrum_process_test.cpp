@@ -519,10 +519,16 @@ TEST_F(KestrumProcess, AStopEndsARunWhoseDecisionsFailItemAfterItem) {
       {"3,000 decisions of their own", 5000, 3, 3000, "( 1 div ( I.QUANTIDADE - I.QUANTIDADE ) ) = 1"},
       {"one decision whose error names each item", 5001, 2000, 1, "( zI.NUMITEM = 1 )"},
   };
+  // The failing decisions are the only ones: every item and the order get code 0. Once the items
+  // are done, the order's expression of that code never ends, so the stop always finds the run
+  // calculating, however fast a machine gets through the failures.
+  db.run(
+      "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (0, 99, 'laco', 1, "
+      "'VALORTOTAL', '0; while true do ;')");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     insertOrder(db, c.order - 4900, c.order, c.items);
-    db.run("DELETE FROM GRUPOEXP WHERE CODCALC = 99");
+    db.run("DELETE FROM GRUPOEXP");
     std::string decisions;
     for (int n = 0; n < c.decisions; ++n)
       decisions += "INSERT INTO GRUPOEXP (CODREGRA, CODCALC, DESCRICAO, DECISAO) VALUES (1, 99, 'quebrada " +
@@ -538,6 +544,7 @@ TEST_F(KestrumProcess, AStopEndsARunWhoseDecisionsFailItemAfterItem) {
     for (int n = 0; n < 6000 && count(readFile(errorLog), reported) < reports; ++n)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_GE(count(readFile(errorLog), reported), reports);
+    ASSERT_FALSE(child->waitUntilEnded(std::chrono::milliseconds(0))) << "ended before the stop";
     child->sendSignal(SIGTERM);
     const auto signalled = std::chrono::steady_clock::now();
     const std::optional<int> status = child->waitFor(std::chrono::seconds(60));
@@ -545,7 +552,6 @@ TEST_F(KestrumProcess, AStopEndsARunWhoseDecisionsFailItemAfterItem) {
     ASSERT_TRUE(status.has_value()) << "still running a minute after the signal";
     const ProcessResult r = outputOf(folder.path(), *status);
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    std::printf("TOOK %.3f\n", std::chrono::duration<double>(took).count());
     // Within half a second on an idle machine; a loaded one may take longer.
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(value("select count(*) from ositenspro where codos = " + std::to_string(c.order - 4900) +

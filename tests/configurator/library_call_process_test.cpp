@@ -264,13 +264,9 @@ TEST_F(LibraryCallProcess, TheReadmeExampleWorksAsPrinted) {
 // before the call or not.
 TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsTakesNoLineOffStderr) {
   addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
-  db.run(
-      "INSERT INTO EXPRESOESSERV (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (1, 99, 'biblioteca', "
-      "2, "
-      "'VALORISS', " +
-      quoted("Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function "
-             "Resto: Currency; begin result := 0; ") +
-      ")");
+  callInServicesPass(
+      "Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function Resto: "
+      "Currency; begin result := 0; ");
   // stderr through a pipe into the file that the run's stderr is read from.
   const std::vector<std::string> throughAPipe = {
       "bash", "-c", "set -o pipefail; { \"$@\" 2>&1 1>&3 | cat >&2; } 3>&1", "bash"};
@@ -292,8 +288,7 @@ TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsTakesNoLineOffStderr)
         << r.err;
     // The box, and at the end how often it came.
     EXPECT_EQ(occurrences(r.err, ToUtf8("H\xE1 algum erro na decis\xE3o:")), c.boxBefore ? 2 : 0) << r.err;
-    EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"),
-              "0");
+    EXPECT_EQ(writtenOrders(), "0");
     std::filesystem::remove_all(folder.path() + "regrasNF/LogNF");
   }
 }

@@ -226,21 +226,37 @@ TEST(RuleEngine, FailingFormulaIsLoggedWithItsText) {
   EXPECT_NE(log.find("Form/Objeto: frmKovrel"), std::string::npos);
 }
 
+// "Ultima Decisao" shows the unit of the last decision tried, translated; one that a point outside a
+// reference failed, as written.
 TEST(RuleEngine, LastDecisionUnitIsKept) {
-  testlib::TestDatabase db;
-  Rules rules = {};
-  rules.decisoes = {{10, "nunca", "I.numitem = 0"}, {20, "sempre", "O.os = 1002"}};
-  storeRules(db, rules);
-  auto connection = db.connect();
-  TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
-  core.SimulaOS();
-  EXPECT_EQ(core.engine().edUltDecisao(),
-            "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if 1002= 1002  "
-            "then\r\n"
-            "     Result := 1;\r\nend; \r\nend. \r\n");
+  struct Case {
+    const char* what;
+    std::vector<Decision> decisoes;
+    const char* condition;  // as the unit shows it
+  };
+  const Case cases[] = {
+      {"held", {{10, "nunca", "I.numitem = 0"}, {20, "sempre", "O.os = 1002"}}, "1002= 1002 "},
+      {"failed on a point", {{10, "nunca", "I.numitem = 0"}, {20, "com ponto", "O.os > 1.5"}}, "O.os > 1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testlib::TestDatabase db;
+    Rules rules = {};
+    rules.decisoes = c.decisoes;
+    storeRules(db, rules);
+    auto connection = db.connect();
+    TempFolder folder;
+    platform::ui::MessageRecorder boxes;
+    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
+    core.ObtemRegrasBanco();
+    core.AbreOS("1002");
+    core.SimulaOS();
+    EXPECT_EQ(core.engine().edUltDecisao(),
+              "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if " +
+                  std::string(c.condition) +
+                  " then\r\n"
+                  "     Result := 1;\r\nend; \r\nend. \r\n");
+  }
 }
 
 // Keeping what a text gave changes nothing that can be seen: the demo rule set on every order gives

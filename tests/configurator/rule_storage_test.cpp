@@ -147,8 +147,8 @@ TEST_P(RuleStorage, LoadingReadsWhatTheHostStored) {
     EXPECT_EQ(rowsOf(*rules.cdsSQLEXP()), (Rows{{"expedition", "", "", ""}}));
   }
 
-  // The texts the fields cut are known, row by row: a name only labels its row, a formula and a
-  // field name run.
+  // The texts the fields cut are known, row by row and table by table in the order of the tabs: a
+  // name only labels its row, a formula and a field name run.
   const std::string expresoes = t("EXPRESOES"), totaliza = t("NFTOTALIZA");
   const std::string expression = "CODCALC 1, ORDEM NULL, NOME '" + longName + "'";
   const std::string totalizer = "COD 1, NOME '" + longName + "'";
@@ -156,12 +156,12 @@ TEST_P(RuleStorage, LoadingReadsWhatTheHostStored) {
   for (const CutText& c : rules.textsCut()) cut.push_back(describeCut(c) + (c.runs ? " [runs]" : ""));
   EXPECT_EQ(cut,
             (std::vector<std::string>{
-                expresoes + ", linha 1 (" + expression + "): NOME tem 30 caracteres; o campo comporta 20",
-                expresoes + ", linha 1 (" + expression +
-                    "): FORMULA tem 5004 caracteres; o campo comporta 5000 [runs]",
                 totaliza + ", linha 1 (" + totalizer + "): NOME tem 30 caracteres; o campo comporta 20",
                 totaliza + ", linha 1 (" + totalizer +
-                    "): CAMPOITEM1 tem 29 caracteres; o campo comporta 20 [runs]"}));
+                    "): CAMPOITEM1 tem 29 caracteres; o campo comporta 20 [runs]",
+                expresoes + ", linha 1 (" + expression + "): NOME tem 30 caracteres; o campo comporta 20",
+                expresoes + ", linha 1 (" + expression +
+                    "): FORMULA tem 5004 caracteres; o campo comporta 5000 [runs]"}));
 
   // Stored as loaded, they would lose the rest of their texts: "Grava" names each one and stores
   // nothing until every text it cut was changed.

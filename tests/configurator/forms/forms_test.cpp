@@ -756,24 +756,28 @@ TEST_F(Forms, TextsTheLoadCutAreToldAndStoredOnlyOnceEdited) {
   EXPECT_EQ(boxes.boxes()[0].caption, "Aviso");
   EXPECT_EQ(boxes.boxes()[0].icon, platform::ui::Icon::Warning);
   EXPECT_EQ(boxes.boxes()[0].owner, &editor);
-  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + expressionCut + "\n" + totalCut + "\n\n"), std::string::npos)
+  EXPECT_NE(boxes.boxes()[0].text.find("\n\n" + totalCut + "\n" + expressionCut + "\n\n"), std::string::npos)
       << boxes.boxes()[0].text;
 
+  // Refused before anything is asked: a sorted grid's question would be answered for nothing.
   const std::string before = snapshot();
+  emit grid(editor, "DBGrid3").titleClicked(0);
   boxes.clear();
   click(editor, "Button1");
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text.find("Nada foi gravado: estas linhas"), 0u) << boxes.boxes()[0].text;
-  EXPECT_NE(boxes.boxes()[0].text.find(expressionCut + "\n" + totalCut), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find(totalCut + "\n" + expressionCut), std::string::npos);
   EXPECT_EQ(snapshot(), before);
 
-  // Edited, each is the person's: "Grava" stores them as they now are.
+  // Edited, each is the person's: "Grava" asks about the sort, then stores them as they now are.
   ASSERT_TRUE(
       expressions.model().setData(expressions.model().index(expression - 1, 5), q("0 + 3"), Qt::EditRole));
   ASSERT_TRUE(totals.model().setData(totals.model().index(total - 1, 1), q("Produtos"), Qt::EditRole));
   boxes.clear();
+  boxes.queueAnswer(platform::ui::Answer::Yes);
   click(editor, "Button1");
-  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().at(0).text;
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find("est\xE1 ordenada pela coluna"), std::string::npos) << boxes.boxes()[0].text;
   EXPECT_EQ(serverRows(*conn, "select FORMULA from EXPRESOES where CODCALC = 10 and CAMPO = 'VALORICMSST'"),
             (Rows{{"0 + 3"}}));
   EXPECT_EQ(serverRows(*conn, "select NOME from NFTOTALIZA where COD = 1"), (Rows{{"Produtos"}}));
