@@ -46,7 +46,7 @@ void sayFailure(const std::string& text) {
 void onExit(int status, void*) {
   if (tagWork.exchange(false)) {
     sayFailure(kExitMidRunMessage);
-    status = 1;
+    status = kFailed;
   }
   EndProcess(status);
 }
@@ -63,7 +63,7 @@ void afterLoaderFault(const std::string& error) {
   } else {
     platform::ui::showError(text);
   }
-  EndProcess(1);
+  EndProcess(kFailed);
 }
 
 void onTerminate() {
@@ -76,7 +76,7 @@ void onTerminate() {
   } catch (...) {
   }
   SayToHost("erro interno inesperado: " + what);
-  EndProcess(1);
+  EndProcess(kFailed);
 }
 
 // The end's bound: once it has passed, the process ends with the status whatever the release does.

@@ -39,6 +39,15 @@ namespace configurator {
 
 class TdmRegraNF;
 
+// The statuses of the table, as the host reads them.
+enum ExitStatus : int {
+  kDone = 0,            // every tag's values written, every run log complete; the editors closed
+  kFailed = 1,          // a tag's work failed or was stopped (its run wrote nothing), or no start
+  kRunLogMissing = 3,   // values written, but a run log could not be written in full
+  kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
+  kNothingDone = 5,     // a tag did nothing (see TdmRegraNF::tagsWithoutWork)
+};
+
 constexpr std::chrono::milliseconds kReleaseBound{2000};
 
 // Main, first thing after the standard descriptors: an exit from anywhere, std::terminate and a
