@@ -122,8 +122,8 @@ void EndProcess(int status) {
     _exit(endStatus);
   }
   endStatus = status;
-  std::fflush(nullptr);
-  // The stop that stopped the run waits for this release; a later one cuts it short.
+  // Both come before anything that can wait. The stop that stopped the run waits for this release;
+  // a later one cuts it short.
   const platform::os::StopEndsProcess stopEndsIt({}, status,
                                                  platform::os::StopEndsProcess::EarlierStop::kIsPast);
   watchTheEnd(status);
@@ -132,6 +132,7 @@ void EndProcess(int status) {
   // The end-of-process leak check would come after the exit handlers, which this end leaves out.
   __lsan_do_leak_check();
 #endif
+  // What a library left in stdio's buffers; a pipe that nobody reads holds it until the bound.
   std::fflush(nullptr);
   _exit(status);
 }

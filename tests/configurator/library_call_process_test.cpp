@@ -180,6 +180,19 @@ TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun
   EXPECT_EQ(writtenOrders(), "0");
 }
 
+// What a library left in stdio's buffers for a standard output that takes nothing more (a full pipe
+// that nobody reads) cannot hold the end: the run's values are written and the process ends with
+// their status once the end's bound has passed.
+TEST_F(LibraryCallProcess, StdioThatALibraryLeftBeforeAFullPipeHoldsNoEnd) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  callInServicesPass(
+      "Chama; end; function Chama: integer; external 'testlib' name 'buffer_before_full_pipe'; function "
+      "Resto: Currency; begin result := 0; ");
+  const ProcessResult r = run({"<OS>1001</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(writtenOrders(), "1");
+}
+
 // A fault while a library is loaded (its constructor) or looked in (the resolver that chooses its
 // function) leaves the system loader's lock held by the abandoned work: a later load on another
 // thread would wait for it for ever. The run says so and the process ends: status 1, one line, an

@@ -151,6 +151,23 @@ int end_process(int status) {
   exit(status);
 }
 
+/* Leaves text in stdio's buffer of a standard output that takes nothing more: a full pipe that
+   nobody reads. Flushing it waits for ever. */
+int buffer_before_full_pipe(void) {
+  static char block[4096];
+  int ends[2];
+  ran("buffer_before_full_pipe");
+  if (pipe(ends) != 0) return -1;
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  while (write(ends[1], block, sizeof block) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  fputs("held", stdout);
+  return 0;
+}
+
 int abort_process(void) {
   ran("abort_process");
   abort();
