@@ -34,8 +34,10 @@ namespace {
 
 std::atomic<TdmRegraNF*> dataModule{nullptr};
 std::atomic<bool> tagWork{false};
-std::atomic<bool> ending{false};
-std::atomic<int> endStatus{1};
+// The status of the end under way, set once by whoever ends first; kNoEndYet before. Only the low
+// eight bits of a status reach the parent, so no status is taken for kNoEndYet.
+constexpr int kNoEndYet = -1;
+std::atomic<int> endStatus{kNoEndYet};
 
 void sayFailure(const std::string& text) {
   platform::ui::showOnStderr({.caption = "Erro", .text = text, .icon = platform::ui::Icon::Error});
@@ -67,7 +69,7 @@ void afterLoaderFault(const std::string& error) {
 }
 
 void onTerminate() {
-  if (ending) _exit(endStatus);
+  if (const int status = endStatus.load(); status != kNoEndYet) _exit(status);
   std::string what = "std::terminate";
   try {
     if (const std::exception_ptr error = std::current_exception()) std::rethrow_exception(error);
@@ -117,11 +119,12 @@ void TagWorkEnded() {
 }
 
 void EndProcess(int status) {
-  if (ending.exchange(true)) {
+  status &= 0xFF;
+  // When two threads end the process at once, the first one's status holds for both.
+  if (int first = kNoEndYet; !endStatus.compare_exchange_strong(first, status)) {
     std::fflush(nullptr);
-    _exit(endStatus);
+    _exit(first);
   }
-  endStatus = status;
   // Both come before anything that can wait. The stop that stopped the run waits for this release;
   // a later one cuts it short.
   const platform::os::StopEndsProcess stopEndsIt({}, status,
