@@ -33,6 +33,8 @@ const char* const kExitMidRunMessage =
 namespace {
 
 std::atomic<TdmRegraNF*> dataModule{nullptr};
+// The thread that uses the data module's connections: only it may release them.
+std::thread::id mainThread;
 std::atomic<bool> tagWork{false};
 // The status of the end under way, set once by whoever ends first; kNoEndYet before. Only the low
 // eight bits of a status reach the parent, so no status is taken for kNoEndYet.
@@ -99,6 +101,7 @@ void PrepareProcessEnd() {
   // What the handlers use is made before they are registered: exit runs them after destroying what
   // was made since.
   platform::text::ForTerminal("");
+  mainThread = std::this_thread::get_id();
   on_exit(&onExit, nullptr);
   std::set_terminate(&onTerminate);
   interpreter::ffi::SetProgramEndAfterFault(&afterFaultExit);
@@ -130,7 +133,10 @@ void EndProcess(int status) {
   const platform::os::StopEndsProcess stopEndsIt({}, status,
                                                  platform::os::StopEndsProcess::EarlierStop::kIsPast);
   watchTheEnd(status);
-  if (TdmRegraNF* module = dataModule.load()) module->releaseConnections();
+  // On another thread (a library's own) the main thread may be using the connections, or waiting
+  // for this very thread: the end leaves the release out, and the database rolls back by itself.
+  if (std::this_thread::get_id() == mainThread)
+    if (TdmRegraNF* module = dataModule.load()) module->releaseConnections();
 #if defined(__SANITIZE_ADDRESS__)
   // The end-of-process leak check would come after the exit handlers, which this end leaves out.
   __lsan_do_leak_check();

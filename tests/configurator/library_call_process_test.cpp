@@ -132,6 +132,10 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
       {"Chama(0); end; function Chama(s: integer): integer; external 'testlib' name 'end_process'; "
        "function Resto: Currency; begin result := 0; ",
        exited, exited},
+      // Not on the thread that holds the connections: the run is rolled back all the same.
+      {"Chama(0); end; function Chama(s: integer): integer; external 'testlib' name "
+       "'end_process_from_thread'; function Resto: Currency; begin result := 0; ",
+       exited, exited},
       {calling("abort_process"), "Abort in call to function 'abort_process'", formulaFailed},
       {calling("fault_holding_lock"), "Access violation in call to function 'fault_holding_lock'",
        formulaFailed},

@@ -151,6 +151,19 @@ int end_process(int status) {
   exit(status);
 }
 
+static void* exit_on_this_thread(void* status) {
+  exit(*(int*)status);
+}
+
+/* The same from a thread of the library's own, while the caller waits for it. */
+int end_process_from_thread(int status) {
+  pthread_t thread;
+  ran("end_process_from_thread");
+  if (pthread_create(&thread, NULL, exit_on_this_thread, &status) != 0) return -1;
+  pthread_join(thread, NULL);
+  return 0;
+}
+
 /* Leaves text in stdio's buffer of a standard output that takes nothing more: a full pipe that
    nobody reads. Flushing it waits for ever. */
 int buffer_before_full_pipe(void) {
