@@ -260,7 +260,7 @@ void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) 
   viewer.setRegra(regra);
   viewer.FNumero() = number;
   viewer.exec();
-  // Closed by a stop request (SIGTERM, SIGINT): the tag work ends as a stopped run does.
+  // Closed by a stop request (a stop signal): the tag work ends as a stopped run does.
   interpreter::ThrowIfUserBreak();
 }
 

@@ -1,5 +1,5 @@
 // kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
-// window until it is closed or SIGTERM or SIGINT ends it. With a tag in its first argument
+// window until it is closed or a stop signal (below) ends it. With a tag in its first argument
 // ("<OS>n</OS>", "<EXP>n</EXP>") it calculates that document with the rules stored in the database,
 // writes it back and ends; with a viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in
 // "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is

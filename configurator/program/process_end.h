@@ -15,8 +15,8 @@
 // editors closed; stopped              | main, EndProcess              | 0; 1      | nothing
 // set-up before the database opens (2) | main, EndProcess              | 1         | a line on stderr;
 //                                      |                               |           | LogErro but (7)
-// settings, key or database unusable   | main, EndProcess              | 1         | a line on stderr (1),
-//                                      |                               |           | LogErro
+// settings, key or database unusable,  | main, EndProcess              | 1         | a line on stderr (1),
+// with a tag (the editors open anyway) |                               |           | LogErro
 // a stop while the connections attach  | the signal thread, at once    | 1         | stderr and LogErro
 // a stop during EndProcess             | the signal thread, at once    | the end's | nothing more
 // the release outlasts kReleaseBound   | the end's watchdog thread     | the end's | nothing more

@@ -18,7 +18,7 @@ class StopEndsProcess {
 
   // From here until this object goes, a stop request runs `farewell` (on the thread that asks for
   // the stop, or here when an earlier stop ends the process at once) and then ends the process with
-  // `status`. The farewell writes without stdio: what stdio holds is not flushed.
+  // `status`. What stdio holds is not flushed, so the farewell writes without it.
   StopEndsProcess(std::function<void()> farewell, int status, EarlierStop earlier = EarlierStop::kEndsAtOnce);
   ~StopEndsProcess();
   StopEndsProcess(const StopEndsProcess&) = delete;
