@@ -5,12 +5,13 @@
 
 #include "platform/os/regular_file.h"
 #include "platform/text/blanks.h"
+#include "platform/text/encoding.h"
 #include "platform/text/letter_case.h"
 
 namespace support {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+using platform::text::kUtf8ByteOrderMark;
 
 std::string_view trim(std::string_view s) {
   return platform::text::Trim(s, platform::text::Blank::kSourceText);
@@ -52,7 +53,7 @@ IniFile IniFile::fromText(std::string_view text) {
 
 void IniFile::parse(std::string_view text) {
   // Windows editors may save the file in UTF-8 with a byte-order mark before the first line.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   std::string section;
   int sectionNumber = -1;
   while (!text.empty()) {
@@ -110,9 +111,9 @@ std::string WithSection(std::string_view text, std::string_view section,
   std::string body;
   for (const auto& [key, value] : keys) body += keyLine(key, value);
   std::string written;
-  if (text.starts_with(kByteOrderMark)) {
-    written += kByteOrderMark;
-    text.remove_prefix(kByteOrderMark.size());
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    written += kUtf8ByteOrderMark;
+    text.remove_prefix(kUtf8ByteOrderMark.size());
   }
   bool inSection = false, replaced = false;
   while (!text.empty()) {
@@ -132,7 +133,7 @@ std::string WithSection(std::string_view text, std::string_view section,
     }
   }
   if (!replaced) {
-    if (!written.empty() && written != kByteOrderMark && !written.ends_with('\n')) written += "\r\n";
+    if (!written.empty() && written != kUtf8ByteOrderMark && !written.ends_with('\n')) written += "\r\n";
     written += "[" + std::string(section) + "]\r\n" + body;
   }
   return written;

@@ -38,13 +38,13 @@ std::runtime_error fileError(const char* what, const std::string& path, int erro
 }
 
 // How this process waits for the turn: in full until a wait runs out, then briefly, until the turn
-// comes again.
+// comes again (see kFileLockWaitAfterTimeout).
 class LockWaits {
  public:
   Clock::duration nextBound() {
     std::lock_guard guard(mutex_);
     if (!timedOut_) return kFileLockWait;
-    return std::min<Clock::duration>(kFileLockWaitAfterTimeout, left_);
+    return std::clamp<Clock::duration>(left_, kFileLockWaitLeast, kFileLockWaitAfterTimeout);
   }
   void obtained() {
     std::lock_guard guard(mutex_);
@@ -63,7 +63,7 @@ class LockWaits {
  private:
   std::mutex mutex_;
   bool timedOut_ = false;
-  Clock::duration left_{};  // what later waits may still take together
+  Clock::duration left_{};  // what later waits may still take together before the least wait
 };
 
 LockWaits& lockWaits() {

@@ -14,8 +14,10 @@ namespace support {
 // How long a writer waits for its turn before it gives up.
 inline constexpr std::chrono::seconds kFileLockWait{10};
 // Once a wait has run out, the holder may be stuck: later writers of the process wait this long
-// each, and no more than kFileLockWait together, until one of them gets the turn again.
+// each until these waits come to kFileLockWait together, then kFileLockWaitLeast each (a holder that
+// lets go within it still gives the turn), until one of them gets the turn again.
 inline constexpr std::chrono::seconds kFileLockWaitAfterTimeout{1};
+inline constexpr std::chrono::milliseconds kFileLockWaitLeast{200};
 
 // The turn did not come: another process held the lock for longer than the writer waited, or a
 // stop was requested while waiting. The file is left as it is.

@@ -10,6 +10,7 @@
 
 #include "platform/os/file_replacement.h"
 #include "platform/os/regular_file.h"
+#include "platform/text/encoding.h"
 
 namespace support {
 namespace {
@@ -193,7 +194,8 @@ PasswordKey loadPasswordKey(const std::string& folder) {
                         "): " + std::string(kKeyPlace));
   // Windows editors may save it in UTF-8 with a byte-order mark.
   std::string_view digits = file.bytes;
-  if (digits.starts_with("\xEF\xBB\xBF")) digits.remove_prefix(3);
+  if (digits.starts_with(platform::text::kUtf8ByteOrderMark))
+    digits.remove_prefix(platform::text::kUtf8ByteOrderMark.size());
   try {
     PasswordKey key = parsePasswordKey(digits);
     std::memset(file.bytes.data(), 0, file.bytes.size());

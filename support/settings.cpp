@@ -1,6 +1,8 @@
 #include "support/settings.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "support/general.h"
 #include "support/ini_file.h"
@@ -57,7 +59,7 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
 }
 
 void writeSettingsTo(const std::string& folder, const std::string& host, const std::string& caminho,
-                     const std::string& senha, bool sqlServer, const PasswordKey& key) {
+                     const std::string& senha, bool sqlServer, const std::function<PasswordKey()>& key) {
   if (!isStorablePassword(senha))
     throw PasswordError("The database password holds a control character, which cannot be stored");
   const std::string path = folder + kSettingsFileName;
@@ -65,12 +67,12 @@ void writeSettingsTo(const std::string& folder, const std::string& host, const s
   // What cannot be read whole would be lost.
   if (!file.read() && file.outcome != platform::os::FileRead::kMissing)
     throw std::runtime_error("cannot read " + path + ": " + file.reason());
-  const std::string text = WithSection(file.bytes, "dados",
-                                       {{"SQLSERVER", sqlServer ? "1" : "0"},
-                                        {"host", host},
-                                        {"caminho", caminho},
-                                        {"senha", encipherPassword(senha, key)}});
-  platform::os::ReplaceFile(path, text, 0644);
+  std::vector<std::pair<std::string, std::string>> keys = {
+      {"SQLSERVER", sqlServer ? "1" : "0"}, {"host", host}, {"caminho", caminho}};
+  // A value with a line break is refused before the key is asked for.
+  WithSection("", "dados", keys);
+  keys.emplace_back("senha", encipherPassword(senha, key()));
+  platform::os::ReplaceFile(path, WithSection(file.bytes, "dados", keys), 0644);
 }
 
 DatabaseSettings::~DatabaseSettings() {

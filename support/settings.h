@@ -4,6 +4,7 @@
 // The program reads it; the settings tool writes it.
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "support/password_cipher.h"
@@ -21,13 +22,14 @@ void readSettingsFrom(const std::string& folder, std::string& host, std::string&
                       bool& sqlServer);
 
 // Writes the section "dados" of the settings file in the given folder (ending with "/") so that
-// readSettingsFrom gives these values back, the password enciphered with `key`; the file's other
-// sections stay as they are, and the new file takes the old one's place at once. Raises
-// PasswordError for a password that cannot be stored (a control character), std::invalid_argument
-// for a value with a line break, std::runtime_error for a file there that cannot be read whole (it
-// is kept) and std::system_error when the file cannot be written.
+// readSettingsFrom gives these values back, the password enciphered with the key that `key` gives;
+// the file's other sections stay as they are, and the new file takes the old one's place at once.
+// Raises PasswordError for a password that cannot be stored (a control character),
+// std::invalid_argument for a value with a line break, std::runtime_error for a file there that
+// cannot be read whole (it is kept) and std::system_error when the file cannot be written. `key` is
+// asked for once none of the first three is raised: a key it makes is not left behind by them.
 void writeSettingsTo(const std::string& folder, const std::string& host, const std::string& caminho,
-                     const std::string& senha, bool sqlServer, const PasswordKey& key);
+                     const std::string& senha, bool sqlServer, const std::function<PasswordKey()>& key);
 
 // The settings of the database, read once at the start for everyone who needs them. Reading them
 // raises nothing: a password that could not be deciphered raises its error when it is taken, where

@@ -53,9 +53,6 @@ const char* const kSetUpFailed =
     "ar: falha na configura\xE7\xE3o (tarmelinconf.ini, "
     "tarmelinconf.key) ou na abertura do banco de dados";
 
-// The process's status for a run that failed or was stopped.
-constexpr int kStoppedStatus = 1;
-
 // The number of a tag, as typed on the command line, without the blanks around it; nothing when it
 // holds no integer.
 std::optional<int> tagNumber(const std::string& typed) {
@@ -197,7 +194,7 @@ void TdmRegraNF::DataModuleCreate(const support::DatabaseSettings& settings) {
   {
     // An attach waits as long as the server or the engine's other processes make it; a stop cannot
     // reach into it, and there is nothing yet to roll back.
-    platform::os::StopEndsProcess stopEndsAttach([this] { sayStoppedWhileAttaching(*this); }, kStoppedStatus);
+    platform::os::StopEndsProcess stopEndsAttach([this] { sayStoppedWhileAttaching(*this); }, kFailed);
     try {
       allowConfiguredLibraries(support::PastaAplicacao());
       // A connection that does not open is silent here; the queries on it fail where they are made.
@@ -263,7 +260,7 @@ void TdmRegraNF::MostraRegraItem(int kind, int number, const std::string& item) 
   viewer.setRegra(regra);
   viewer.FNumero() = number;
   viewer.exec();
-  // Closed by a stop request (SIGTERM, SIGINT): the tag work ends as a stopped run does.
+  // Closed by a stop request (a stop signal): the tag work ends as a stopped run does.
   interpreter::ThrowIfUserBreak();
 }
 

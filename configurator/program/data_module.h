@@ -34,7 +34,8 @@ class TdmRegraNF : public support::LoggedComponent {
   // shown.
   bool viewerWithoutScreen() const { return viewerWithoutScreen_; }
   // Tags that did nothing: an order or expedition that is not there, a tag without its closing
-  // text or without a number (each already told on stderr and in LogErro.txt).
+  // text or without a whole number, a second tag of one kind (each already told on stderr and in
+  // LogErro.txt).
   int tagsWithoutWork() const { return tagsWithoutWork_; }
 
   // Runs every statement of the configurator: rule tables, existence tests, documents, updates.

@@ -8,8 +8,8 @@
 namespace configurator {
 
 // True when the limit lets the engine work, or when the settings name no database that the
-// embedded engine opens. Otherwise says so on stderr in one line and returns false: the program
-// must end before it attaches.
+// embedded engine opens. Otherwise says so in one line on stderr and in an entry in LogErro.txt,
+// and returns false: the program must end before it attaches.
 bool FileSizeLimitFitsTheEngine(const support::DatabaseSettings& settings);
 
 }  // namespace configurator

@@ -9,7 +9,7 @@
 //
 // Exit status: 0 written; 1 refused (a folder it cannot write, a password file that is not a regular
 // file, a key file it cannot read, a settings file it cannot read whole, a password it cannot store):
-// one line on stderr, the settings file as it was; 2 a wrong command line.
+// one line on stderr, the settings file as it was, no new key file; 2 a wrong command line.
 
 #include <signal.h>
 #include <termios.h>
@@ -133,11 +133,14 @@ std::string passwordFromStandardInput() {
 void writeSettings(const Arguments& args) {
   const std::string password =
       args.passwordFile ? support::ReadPasswordFile(*args.passwordFile) : passwordFromStandardInput();
-  // The key is where kestrum looks for it: the environment's when it gives one, else the folder's.
-  const char* fromEnvironment = std::getenv("KESTRUM_SENHA_KEY");
-  if (fromEnvironment == nullptr || *fromEnvironment == '\0') support::makePasswordKeyFile(args.folder);
-  const support::PasswordKey key = support::loadPasswordKey(args.folder);
-  support::writeSettingsTo(args.folder, args.host, args.database, password, args.sqlServer, key);
+  support::writeSettingsTo(args.folder, args.host, args.database, password, args.sqlServer, [&] {
+    // The key is where kestrum looks for it: the environment's when it gives one, else the folder's,
+    // made there when missing; only once nothing else refuses the settings, so that a refused run
+    // leaves no new key file behind.
+    const char* fromEnvironment = std::getenv("KESTRUM_SENHA_KEY");
+    if (fromEnvironment == nullptr || *fromEnvironment == '\0') support::makePasswordKeyFile(args.folder);
+    return support::loadPasswordKey(args.folder);
+  });
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // kestrum: the rule configurator. Without a tag it is the rule editor: the product editor as the main
-// window until it is closed or SIGTERM or SIGINT ends it. With a tag in its first argument
+// window until it is closed or a stop signal (below) ends it. With a tag in its first argument
 // ("<OS>n</OS>", "<EXP>n</EXP>") it calculates that document with the rules stored in the database,
 // writes it back and ends; with a viewer tag ("<VOS>n</VOS>", "<VEXP>n</VEXP>", the item in
 // "<VNUM>i</VNUM>" of the second argument) it shows the rule viewer and ends when the viewer is
-// closed. The exit status tells the host how the tag work went (ExitStatus). SIGTERM, SIGINT, SIGHUP
-// and SIGQUIT stop a run at once, rolled back like any failed run, even inside a rule that never
-// ends; a box or the viewer waiting for a person is closed. Every end goes through EndProcess
-// (process_end.h).
+// closed. Every end goes through EndProcess, and the exit status tells the host how the tag work
+// went (process_end.h). SIGTERM, SIGINT, SIGHUP and SIGQUIT stop a run at once, rolled back like
+// any failed run, even inside a rule that never ends; a box or the viewer waiting for a person is
+// closed.
 
 #include <QApplication>
 #include <QDialog>
@@ -35,15 +35,6 @@
 #include "support/settings.h"
 
 namespace {
-
-// What the host learns from the exit status of tag mode.
-enum ExitStatus {
-  kDone = 0,            // every tag's values written, every run log complete
-  kFailed = 1,          // a tag's work failed (or was stopped): its run wrote nothing
-  kRunLogMissing = 3,   // values written, but a run log could not be written in full
-  kDecisionFailed = 4,  // values written after a decision failed with nobody to read its box
-  kNothingDone = 5,     // a tag did nothing: no such document, or no number in it
-};
 
 // A write past the file size limit (ulimit -f) and a write to a pipe whose reader has gone (stderr
 // into `| head`) would end the process on the spot, with nothing said. Ignored, they are failed
@@ -125,15 +116,15 @@ void useSharedEngine() {
           "regras n\xE3o foram abertos");
     else
       sayNoScreenFor("os editores de regras");
-    configurator::EndProcess(kFailed);
+    configurator::EndProcess(configurator::kFailed);
   }
   platform::ui::GuiApplication application(argc, argv);
   // A stop ends the editors (a rule being simulated stops first), boxes included.
   QTimer stop;
-  watchForStop(stop, [] { QCoreApplication::exit(kFailed); });
+  watchForStop(stop, [] { QCoreApplication::exit(configurator::kFailed); });
   // A settings or connection failure is shown in the error box; the editors open all the same.
   configurator::TdmRegraNF dmRegraNF(first, second, settings);
-  int status = kDone;
+  int status = configurator::kDone;
   {
     configurator::EditorApplication editors(dmRegraNF.dbxDB, dmRegraNF.ibDb.get(), support::PastaAplicacao());
     status = editors.run();
@@ -143,18 +134,18 @@ void useSharedEngine() {
 
 // How the tag work went, for the host (when several apply, the first here).
 int tagWorkStatus(const configurator::TdmRegraNF& module, const configurator::UnattendedPrompts& unattended) {
-  if (!module.tagWorkSucceeded()) return kFailed;
-  if (module.tagsWithoutWork() > 0) return kNothingDone;
-  if (unattended.failedDecisions() > 0) return kDecisionFailed;
-  if (!module.runLogProblems().empty()) return kRunLogMissing;
-  return kDone;
+  if (!module.tagWorkSucceeded()) return configurator::kFailed;
+  if (module.tagsWithoutWork() > 0) return configurator::kNothingDone;
+  if (unattended.failedDecisions() > 0) return configurator::kDecisionFailed;
+  if (!module.runLogProblems().empty()) return configurator::kRunLogMissing;
+  return configurator::kDone;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   // A closed stderr would be the number of the next file opened, and the messages would go into it.
-  if (!platform::os::OpenMissingStandardDescriptors()) return kFailed;
+  if (!platform::os::OpenMissingStandardDescriptors()) return configurator::kFailed;
   configurator::PrepareProcessEnd();
   turnWriteSignalsIntoWriteErrors();
   // From the first moment a stop is a request the program answers, also while it is getting ready.
@@ -163,7 +154,7 @@ int main(int argc, char* argv[]) {
   const std::string first = argc > 1 ? argv[1] : "";
   const std::string second = argc > 2 ? argv[2] : "";
   const support::DatabaseSettings settings = support::readDatabaseSettings(support::PastaAplicacao());
-  if (!configurator::FileSizeLimitFitsTheEngine(settings)) configurator::EndProcess(kFailed);
+  if (!configurator::FileSizeLimitFitsTheEngine(settings)) configurator::EndProcess(configurator::kFailed);
   useSharedEngine();
   if (!configurator::TemEtiqueta(first)) runEditors(argc, argv, first, second, settings);
   // With a display the boxes are shown and the run waits for them; without one nobody reads them,

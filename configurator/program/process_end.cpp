@@ -33,9 +33,13 @@ const char* const kExitMidRunMessage =
 namespace {
 
 std::atomic<TdmRegraNF*> dataModule{nullptr};
+// The thread that uses the data module's connections: only it may release them.
+std::thread::id mainThread;
 std::atomic<bool> tagWork{false};
-std::atomic<bool> ending{false};
-std::atomic<int> endStatus{1};
+// The status of the end under way, set once by whoever ends first; kNoEndYet before. Only the low
+// eight bits of a status reach the parent, so no status is taken for kNoEndYet.
+constexpr int kNoEndYet = -1;
+std::atomic<int> endStatus{kNoEndYet};
 
 void sayFailure(const std::string& text) {
   platform::ui::showOnStderr({.caption = "Erro", .text = text, .icon = platform::ui::Icon::Error});
@@ -46,7 +50,7 @@ void sayFailure(const std::string& text) {
 void onExit(int status, void*) {
   if (tagWork.exchange(false)) {
     sayFailure(kExitMidRunMessage);
-    status = 1;
+    status = kFailed;
   }
   EndProcess(status);
 }
@@ -63,11 +67,11 @@ void afterLoaderFault(const std::string& error) {
   } else {
     platform::ui::showError(text);
   }
-  EndProcess(1);
+  EndProcess(kFailed);
 }
 
 void onTerminate() {
-  if (ending) _exit(endStatus);
+  if (const int status = endStatus.load(); status != kNoEndYet) _exit(status);
   std::string what = "std::terminate";
   try {
     if (const std::exception_ptr error = std::current_exception()) std::rethrow_exception(error);
@@ -76,7 +80,7 @@ void onTerminate() {
   } catch (...) {
   }
   SayToHost("erro interno inesperado: " + what);
-  EndProcess(1);
+  EndProcess(kFailed);
 }
 
 // The end's bound: once it has passed, the process ends with the status whatever the release does.
@@ -97,6 +101,7 @@ void PrepareProcessEnd() {
   // What the handlers use is made before they are registered: exit runs them after destroying what
   // was made since.
   platform::text::ForTerminal("");
+  mainThread = std::this_thread::get_id();
   on_exit(&onExit, nullptr);
   std::set_terminate(&onTerminate);
   interpreter::ffi::SetProgramEndAfterFault(&afterFaultExit);
@@ -117,21 +122,26 @@ void TagWorkEnded() {
 }
 
 void EndProcess(int status) {
-  if (ending.exchange(true)) {
+  status &= 0xFF;
+  // When two threads end the process at once, the first one's status holds for both.
+  if (int first = kNoEndYet; !endStatus.compare_exchange_strong(first, status)) {
     std::fflush(nullptr);
-    _exit(endStatus);
+    _exit(first);
   }
-  endStatus = status;
-  std::fflush(nullptr);
-  // The stop that stopped the run waits for this release; a later one cuts it short.
+  // Both come before anything that can wait. The stop that stopped the run waits for this release;
+  // a later one cuts it short.
   const platform::os::StopEndsProcess stopEndsIt({}, status,
                                                  platform::os::StopEndsProcess::EarlierStop::kIsPast);
   watchTheEnd(status);
-  if (TdmRegraNF* module = dataModule.load()) module->releaseConnections();
+  // On another thread (a library's own) the main thread may be using the connections, or waiting
+  // for this very thread: the end leaves the release out, and the database rolls back by itself.
+  if (std::this_thread::get_id() == mainThread)
+    if (TdmRegraNF* module = dataModule.load()) module->releaseConnections();
 #if defined(__SANITIZE_ADDRESS__)
   // The end-of-process leak check would come after the exit handlers, which this end leaves out.
   __lsan_do_leak_check();
 #endif
+  // What a library left in stdio's buffers; a pipe that nobody reads holds it until the bound.
   std::fflush(nullptr);
   _exit(status);
 }

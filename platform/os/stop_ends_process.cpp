@@ -1,6 +1,5 @@
 #include "platform/os/stop_ends_process.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -29,9 +28,10 @@ StopEndsProcess::~StopEndsProcess() {
   active = outer_;
 }
 
+// Nothing of stdio is flushed: a stream that a library left before a full pipe would hold the end,
+// and the lock with it, for ever.
 void StopEndsProcess::end() const {
   if (farewell_) farewell_();
-  std::fflush(nullptr);
   std::_Exit(status_);
 }
 

@@ -17,7 +17,8 @@ class StopEndsProcess {
   };
 
   // From here until this object goes, a stop request runs `farewell` (on the thread that asks for
-  // the stop) and then ends the process with `status`.
+  // the stop, or here when an earlier stop ends the process at once) and then ends the process with
+  // `status`. What stdio holds is not flushed, so the farewell writes without it.
   StopEndsProcess(std::function<void()> farewell, int status, EarlierStop earlier = EarlierStop::kEndsAtOnce);
   ~StopEndsProcess();
   StopEndsProcess(const StopEndsProcess&) = delete;

@@ -17,6 +17,9 @@ char Windows1252Of(char32_t code_point);
 // The text in UTF-8.
 std::string ToUtf8(std::string_view windows1252);
 
+// What Windows editors put before the text of a file they save in UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The text as bytes of the named character set ("UTF-8", "ISO-8859-1", ...): "?" for a character
 // the set does not hold. ASCII, the set of the C locale, and a set the system cannot convert to
 // give the bytes unchanged, as nothing better is known about the terminal then.

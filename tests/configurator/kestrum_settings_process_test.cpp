@@ -1,6 +1,6 @@
 // kestrum-settings run as a process, as a host sets a program folder up: what it writes runs an
 // order through kestrum, and what it refuses it refuses in one line, leaving the settings as they
-// were.
+// were and no new key file.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -178,6 +178,12 @@ TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
          std::filesystem::create_directory(p + "tarmelinconf.ini");
        },
        with({p}), "x\n", "cannot read " + p + "tarmelinconf.ini: Not a regular file"},
+      {"a settings file it cannot read whole, and no key yet",
+       [&] {
+         std::filesystem::remove(p + "tarmelinconf.ini");
+         std::filesystem::create_directory(p + "tarmelinconf.ini");
+       },
+       with({p}), "x\n", "cannot read " + p + "tarmelinconf.ini: Not a regular file"},
       {"no password", [] {}, with({p}), "", "no password on standard input"},
       {"a password kestrum could not read back", [] {}, with({p}), "tab\tsenha\n",
        "The database password holds a control character, which cannot be stored"},
@@ -188,6 +194,7 @@ TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
       std::filesystem::remove_all(entry.path());
     program.write("tarmelinconf.ini", before);
     c.make();
+    const bool keyBefore = std::filesystem::exists(p + "tarmelinconf.key");
     const ToolRun run = runSettingsTool(c.arguments, c.input, c.wrapper);
     if (!c.wrapper.empty() && run.err.find("unshare:") != std::string::npos) {
       std::cerr << "no private mounts here, case skipped: " << run.err;
@@ -199,6 +206,8 @@ TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
     if (!std::filesystem::is_directory(p + "tarmelinconf.ini")) {
       EXPECT_EQ(readFile(p + "tarmelinconf.ini"), before);
     }
+    // Nor a new key file.
+    EXPECT_EQ(std::filesystem::exists(p + "tarmelinconf.key"), keyBefore);
   }
   // A wrong command line: what is wrong, then how it goes.
   const ToolRun run = runSettingsTool({p}, "x\n");

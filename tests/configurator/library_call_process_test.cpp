@@ -132,6 +132,10 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
       {"Chama(0); end; function Chama(s: integer): integer; external 'testlib' name 'end_process'; "
        "function Resto: Currency; begin result := 0; ",
        exited, exited},
+      // Not on the thread that holds the connections: the run is rolled back all the same.
+      {"Chama(0); end; function Chama(s: integer): integer; external 'testlib' name "
+       "'end_process_from_thread'; function Resto: Currency; begin result := 0; ",
+       exited, exited},
       {calling("abort_process"), "Abort in call to function 'abort_process'", formulaFailed},
       {calling("fault_holding_lock"), "Access violation in call to function 'fault_holding_lock'",
        formulaFailed},
@@ -178,6 +182,19 @@ TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
   EXPECT_EQ(writtenOrders(), "0");
+}
+
+// What a library left in stdio's buffers for a standard output that takes nothing more (a full pipe
+// that nobody reads) cannot hold the end: the run's values are written and the process ends with
+// their status once the end's bound has passed.
+TEST_F(LibraryCallProcess, StdioThatALibraryLeftBeforeAFullPipeHoldsNoEnd) {
+  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  callInServicesPass(
+      "Chama; end; function Chama: integer; external 'testlib' name 'buffer_before_full_pipe'; function "
+      "Resto: Currency; begin result := 0; ");
+  const ProcessResult r = run({"<OS>1001</OS>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(writtenOrders(), "1");
 }
 
 // A fault while a library is loaded (its constructor) or looked in (the resolver that chooses its

@@ -464,7 +464,8 @@ TEST_F(EventLog, AnotherHolderOfALockNeverHoldsTheWriterForLong) {
 }
 
 // After a wait for the lock that ran out, later entries still wait, briefly, for a holder that lets
-// go; once the lock is had again, an entry waits as long as the first did.
+// go; once the lock is had again, an entry waits as long as the first did. Once the brief waits have
+// come to a full one together, an entry still waits the least wait.
 TEST_F(EventLog, AfterAWaitThatRanOutLaterEntriesStillWait) {
   const std::string lockPath = path + ".lock";
   testlib::writeFile(lockPath, "");
@@ -502,10 +503,24 @@ TEST_F(EventLog, AfterAWaitThatRanOutLaterEntriesStillWait) {
   timed("quarta", written);
   release.join();
   EXPECT_TRUE(written);
+  // Two full waits at once: the first to run out begins the brief waits, the other uses them up.
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  bool alsoWritten = true;
+  std::thread other([&] { timed("quinta", alsoWritten); });
+  timed("quinta", written);
+  other.join();
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(alsoWritten);
+  const auto sixth = timed("sexta", written);
+  EXPECT_FALSE(written);
+  EXPECT_GE(sixth, kFileLockWaitLeast * 9 / 10);
+  EXPECT_LT(sixth, kFileLockWait / 2);
   ::close(held);
   const std::string text = readFile(path);
   EXPECT_EQ(text.find("Msg Usr: primeira"), std::string::npos);
   EXPECT_EQ(text.find("Msg Usr: segunda"), std::string::npos);
+  EXPECT_EQ(text.find("Msg Usr: quinta"), std::string::npos);
+  EXPECT_EQ(text.find("Msg Usr: sexta"), std::string::npos);
   EXPECT_NE(text.find("Msg Usr: terceira\r\n"), std::string::npos);
   EXPECT_NE(text.find("Msg Usr: quarta\r\n"), std::string::npos);
 }

@@ -168,7 +168,7 @@ TEST_F(SettingsTest, MissingKeySaysWhereItGoes) {
 
 // What is written is what is read back, whatever blanks and quotes the values hold.
 TEST_F(SettingsTest, WrittenValuesReadBackAsGiven) {
-  const support::PasswordKey key = support::parsePasswordKey(kKeyText);
+  const auto key = [] { return support::parsePasswordKey(kKeyText); };
   struct Case {
     std::string host, caminho, senha;
     bool sqlServer;
@@ -188,12 +188,17 @@ TEST_F(SettingsTest, WrittenValuesReadBackAsGiven) {
     EXPECT_EQ(senha, c.senha);
     EXPECT_EQ(sqlServer, c.sqlServer);
   }
-  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "a\nb", "x", false, key), std::invalid_argument);
-  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "tab\tsenha", false, key),
+  // What is refused is refused before the key is asked for (the settings tool may make it then).
+  const auto noKey = []() -> support::PasswordKey {
+    ADD_FAILURE() << "the key was asked for";
+    return {};
+  };
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "a\nb", "x", false, noKey), std::invalid_argument);
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "tab\tsenha", false, noKey),
                support::PasswordError);
   std::filesystem::remove(folder.path() + "tarmelinconf.ini");
   std::filesystem::create_directory(folder.path() + "tarmelinconf.ini");
-  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "x", false, key), std::runtime_error);
+  EXPECT_THROW(support::writeSettingsTo(folder.path(), "", "/b", "x", false, noKey), std::runtime_error);
 }
 
 TEST(IniFile, ASectionIsWrittenInThePlaceOfTheFirstOfItsName) {

@@ -14,7 +14,8 @@ void writeSettings(const std::string& folder, const std::string& databasePath, c
   const std::string hexKey = "00112233445566778899aabbccddeeff";
   writeFile(folder + "tarmelinconf.key", hexKey + "\n");
   std::filesystem::remove(folder + "tarmelinconf.ini");
-  support::writeSettingsTo(folder, "", databasePath, password, false, support::parsePasswordKey(hexKey));
+  support::writeSettingsTo(folder, "", databasePath, password, false,
+                           [&] { return support::parsePasswordKey(hexKey); });
 }
 
 std::unique_ptr<ChildProcess> startKestrum(const std::string& folder,

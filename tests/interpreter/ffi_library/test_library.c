@@ -151,6 +151,36 @@ int end_process(int status) {
   exit(status);
 }
 
+static void* exit_on_this_thread(void* status) {
+  exit(*(int*)status);
+}
+
+/* The same from a thread of the library's own, while the caller waits for it. */
+int end_process_from_thread(int status) {
+  pthread_t thread;
+  ran("end_process_from_thread");
+  if (pthread_create(&thread, NULL, exit_on_this_thread, &status) != 0) return -1;
+  pthread_join(thread, NULL);
+  return 0;
+}
+
+/* Leaves text in stdio's buffer of a standard output that takes nothing more: a full pipe that
+   nobody reads. Flushing it waits for ever. */
+int buffer_before_full_pipe(void) {
+  static char block[4096];
+  int ends[2];
+  ran("buffer_before_full_pipe");
+  if (pipe(ends) != 0) return -1;
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  while (write(ends[1], block, sizeof block) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  fputs("held", stdout);
+  return 0;
+}
+
 int abort_process(void) {
   ran("abort_process");
   abort();
