@@ -160,7 +160,6 @@ void RuleSet::GravaRegrasBanco() {
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
-  importedNotStored_ = false;
   textsCut_.clear();
 }
 
@@ -185,7 +184,6 @@ std::string RuleSet::uneditedCutRows() {
 }
 
 void RuleSet::ObtemRegrasBanco() {
-  importedNotStored_ = false;
   try {
     fillFromTables();
   } catch (...) {
