@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "configurator/rules/prompts.h"
+#include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
 #include "fuzz/fuzz_common.h"
 #include "platform/dataset/client_dataset.h"
@@ -34,8 +35,9 @@ using fuzz::Finding;
 using platform::dataset::ClientDataSet;
 using platform::dataset::Value;
 
-const char* const kFiles[] = {"KovrelDecisoes.xml", "KovrelTotais.xml", "KovrelExpressoes.xml",
-                              "KovrelSql.xml", "KovrelSqlEXP.xml"};
+// The files of a product rule set, in the order of dataSetsOf.
+const configurator::RuleFiles& g_names = configurator::filesOf(RuleKind::Product);
+const char* const kFiles[] = {g_names.decisoes, g_names.totais, g_names.expressoes, g_names.sql, g_names.sqlExp};
 constexpr std::size_t kFileCount = std::size(kFiles);
 
 std::string g_folder;                                            // the rule folder, ending with "/"

@@ -2,21 +2,19 @@
 
 #include <utility>
 
+#include "platform/text/blanks.h"
 #include "support/strings.h"
 
 namespace configurator {
 namespace {
 
-bool endsWord(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The word that holds the point at `point`, as the rule writer sees it between blanks.
 std::string wordAround(const std::string& s, std::size_t point) {
+  using platform::text::Blank;
   std::size_t begin = point;
-  while (begin > 0 && !endsWord(s[begin - 1])) --begin;
+  while (begin > 0 && !platform::text::IsBlank(s[begin - 1], Blank::kSourceText)) --begin;
   std::size_t end = point;
-  while (end < s.size() && !endsWord(s[end])) ++end;
+  while (end < s.size() && !platform::text::IsBlank(s[end], Blank::kSourceText)) ++end;
   return s.substr(begin, end - begin);
 }
 

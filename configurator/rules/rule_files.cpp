@@ -60,10 +60,8 @@ void RuleSet::importRuleFiles() {
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].dataSet) files[i].dataSet->openFrom(std::move(read[i]));
   textsCut_.clear();
-  takeAsUnchanged();
   loadedOrStored_ = true;
-  // What the batch runs is still what is stored.
-  importedNotStored_ = true;
+  // Not taken as unchanged: what the batch runs is still what is stored.
 }
 
 }  // namespace configurator

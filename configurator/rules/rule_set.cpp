@@ -76,7 +76,6 @@ void RuleSet::takeAsUnchanged() {
 }
 
 bool RuleSet::edited() const {
-  if (importedNotStored_) return true;
   const std::vector<const ClientDataSet*> all = ruleDataSets();
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i]->revision() != unchangedRevisions_[i] || all[i]->modified()) return true;

@@ -193,7 +193,6 @@ class RuleSet {
   Prompts* prompts_ = &boxPrompts();
   std::vector<std::uint64_t> unchangedRevisions_;  // of ruleDataSets(), at the last takeAsUnchanged
   bool loadedOrStored_ = false;                    // since it was made, a load, import or store succeeded
-  bool importedNotStored_ = false;                 // imported since the last load or store
   std::vector<CutText> textsCut_;
   std::vector<ServerOrder> serverOrders_;
   platform::dataset::ClientDataSet cdsDecisoes_{"cdsDecisoes"};

@@ -134,8 +134,9 @@ void RuleSet::GravaRegrasBanco() {
   } catch (const platform::db::DatabaseError& e) {
     throw RuleStorageError("", "", e.what());
   }
-  // From here on the transaction is ours: any failure undoes all of it.
-  auto rollback = [this] {
+  // From here on the transaction is ours: any failure undoes all of it, and the orders kept with it.
+  auto undo = [this] {
+    serverOrders_.clear();
     try {
       if (connection_.inTransaction()) connection_.rollback();
     } catch (const platform::db::DatabaseError&) {
@@ -150,17 +151,14 @@ void RuleSet::GravaRegrasBanco() {
     checkReadBack(statements);
     connection_.commit();
   } catch (const RuleStorageError&) {
-    rollback();
-    serverOrders_.clear();
+    undo();
     throw;
   } catch (const platform::db::DatabaseError& e) {
-    rollback();
-    serverOrders_.clear();
+    undo();
     throw RuleStorageError("", "", e.what());
   }
   takeAsUnchanged();
   loadedOrStored_ = true;
-  importedNotStored_ = false;
   textsCut_.clear();
 }
 
@@ -185,7 +183,6 @@ std::string RuleSet::uneditedCutRows() {
 }
 
 void RuleSet::ObtemRegrasBanco() {
-  importedNotStored_ = false;
   try {
     fillFromTables();
   } catch (...) {

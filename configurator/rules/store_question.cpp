@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "configurator/rules/rule_names.h"
 #include "configurator/rules/rule_set.h"
+#include "configurator/rules/rule_table_map.h"
 #include "platform/text/blanks.h"
 #include "platform/ui/grid_columns.h"
 #include "support/query_helpers.h"
@@ -39,10 +41,9 @@ bool holdsContent(const ClientDataSet& ds) {
   return false;
 }
 
-// A SQL text of the window, with the column of the texts' table that stores it.
+// A SQL text of the window, by the column of the texts' table that stores it.
 struct SqlText {
   int codRegra;  // 1: the order's texts (cdsSql); 2: the expedition's (cdsSQLEXP)
-  const char* field;
   const char* column;
   const char* named;    // as the window shows it
   const char* without;  // a select text: what cannot be done without it; an update text: null
@@ -57,16 +58,28 @@ constexpr const char* kExpressionsWord =
     "es";
 
 constexpr SqlText kSqlTexts[] = {
-    {1, "cmdMestre", "SQLMESTRE", "o texto \"SQL Mestre\"", "nenhuma venda pode ser calculada"},
-    {1, "cmdItem", "SQLITENS", "o texto \"SQL Itens\"", "nenhuma venda pode ser calculada"},
-    {1, "cmdUpMestre", "SQLUPMESTRE", "o texto \"Update para a Venda\" (aba \"SQL Mestre\")", nullptr},
-    {1, "cmdUpItem", "SQLUPITENS", "o texto \"Update para os Itens\" (aba \"SQL Mestre\")", nullptr},
-    {2, "Mestre", "SQLMESTRE", "o texto \"SQL Mestre EXP\"", "nenhuma expedi\xE7\xE3o pode ser calculada"},
-    {2, "Item", "SQLITENS", "o texto \"SQL Itens EXP\"", "nenhuma expedi\xE7\xE3o pode ser calculada"},
-    {2, "cmdUpMestre", "SQLUPMESTRE", "o texto \"Update para a Expedi\xE7\xE3o\" (aba \"SQL Mestre EXP\")",
-     nullptr},
-    {2, "cmdUpItem", "SQLUPITENS", "o texto \"Update para os Itens\" (aba \"SQL Mestre EXP\")", nullptr},
+    {1, "SQLMESTRE", "o texto \"SQL Mestre\"", "nenhuma venda pode ser calculada"},
+    {1, "SQLITENS", "o texto \"SQL Itens\"", "nenhuma venda pode ser calculada"},
+    {1, "SQLUPMESTRE", "o texto \"Update para a Venda\" (aba \"SQL Mestre\")", nullptr},
+    {1, "SQLUPITENS", "o texto \"Update para os Itens\" (aba \"SQL Mestre\")", nullptr},
+    {2, "SQLMESTRE", "o texto \"SQL Mestre EXP\"", "nenhuma expedi\xE7\xE3o pode ser calculada"},
+    {2, "SQLITENS", "o texto \"SQL Itens EXP\"", "nenhuma expedi\xE7\xE3o pode ser calculada"},
+    {2, "SQLUPMESTRE", "o texto \"Update para a Expedi\xE7\xE3o\" (aba \"SQL Mestre EXP\")", nullptr},
+    {2, "SQLUPITENS", "o texto \"Update para os Itens\" (aba \"SQL Mestre EXP\")", nullptr},
 };
+
+// The texts' columns of the window's dataset of that kind, each with its field.
+constexpr std::span<const ColumnField> columnsOf(int codRegra) {
+  return codRegra == 1 ? std::span<const ColumnField>(kOrderTextColumns) : kExpeditionTextColumns;
+}
+static_assert(std::ranges::all_of(kSqlTexts, [](const SqlText& s) {
+  return std::ranges::count(columnsOf(s.codRegra), std::string_view(s.column), &ColumnField::column) == 1;
+}));
+
+// The window's field that holds the text.
+std::string_view fieldOf(const SqlText& s) {
+  return findColumn(columnsOf(s.codRegra), s.column)->field;
+}
 
 // What the rule tables hold now.
 struct Stored {
@@ -106,7 +119,7 @@ class WindowTexts {
   // The text that storing writes (empty when the dataset has no row) holds only blanks.
   bool blankAt(const SqlText& s) const {
     const ClientDataSet* ds = of_[s.codRegra];
-    return ds == nullptr || !ds->active() || blank(ds->fieldByName(s.field).asString());
+    return ds == nullptr || !ds->active() || blank(ds->fieldByName(fieldOf(s)).asString());
   }
   bool blankSelect() const {
     for (const SqlText& s : kSqlTexts)

@@ -25,6 +25,12 @@ using Rows = std::vector<Values>;
 // The rewrites a store may spend on rows that the server placed out of order.
 constexpr int kLastRound = 8;
 
+// A value as the comparison takes it, of a dataset's field or of a query's column alike.
+template <class Field>
+std::string asReadBack(const Field& field, const ColumnField& column) {
+  return column.use == ColumnUse::Number ? std::to_string(field.asInteger()) : valueAsReadBack(field.asString());
+}
+
 // The rows of a table in the order the server returns them, as valuesAsReadBack gives them.
 Rows rowsReadBack(platform::db::Connection& connection, const std::string& table,
                   std::span<const ColumnField> columns) {
@@ -34,11 +40,8 @@ Rows rowsReadBack(platform::db::Connection& connection, const std::string& table
   for (auto query = support::AbreConsulta(connection, select + " from " + table); !query->eof();
        query->next()) {
     rows.emplace_back();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const auto& field = query->field(static_cast<int>(i));
-      rows.back().push_back(columns[i].use == ColumnUse::Number ? std::to_string(field.asInteger())
-                                                                : valueAsReadBack(field.asString()));
-    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      rows.back().push_back(asReadBack(query->field(static_cast<int>(i)), columns[i]));
   }
   return rows;
 }
@@ -121,11 +124,7 @@ std::string valueAsReadBack(std::string_view text) {
 
 std::vector<std::string> valuesAsReadBack(const ClientDataSet& ds, std::span<const ColumnField> columns) {
   std::vector<std::string> values;
-  for (const ColumnField& c : columns) {
-    const platform::dataset::Field& field = ds.fieldByName(c.field);
-    values.push_back(c.use == ColumnUse::Number ? std::to_string(field.asInteger())
-                                                : valueAsReadBack(field.asString()));
-  }
+  for (const ColumnField& c : columns) values.push_back(asReadBack(ds.fieldByName(c.field), c));
   return values;
 }
 

@@ -11,6 +11,7 @@
 #include "configurator/rules/editor_core.h"
 #include "configurator/rules/run_log.h"
 #include "configurator/rules/unattended_prompts.h"
+#include "tests/testlib/order_in_editor.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -103,22 +104,18 @@ TEST(Documents, UpdateTexts) {
     rules.upMestre = c.upMestre;
     rules.upItem = c.upItem;
     storeRules(db, rules);
-    auto connection = db.connect();
-    TempFolder folder;
-    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-    core.ObtemRegrasBanco();
-    core.AbreOS(std::to_string(c.os));
+    OrderInEditor order(db, c.os);
     std::vector<std::string> log;
     try {
-      log = linesOf(core.AtualizaOS(std::to_string(c.os)));
+      log = linesOf(order.core.AtualizaOS(std::to_string(c.os)));
       EXPECT_FALSE(c.rejected);
     } catch (const StatementRejected& rejected) {
       EXPECT_TRUE(c.rejected);
       log = linesOf(rejected.log());
     }
-    for (const auto& [sql, value] : c.db) EXPECT_EQ(scalar(*connection, sql), value) << sql;
+    for (const auto& [sql, value] : c.db) EXPECT_EQ(scalar(*order.connection, sql), value) << sql;
     // The core leaves the file to its caller, who knows when the transaction ends.
-    EXPECT_TRUE(filesIn(folder.path() + "regrasNF/LogNF").empty());
+    EXPECT_TRUE(filesIn(order.folder.path() + "regrasNF/LogNF").empty());
     ASSERT_EQ(log.size(), c.log.size());
     for (std::size_t n = 0; n < c.log.size(); ++n) {
       if (c.log[n].back() == '*')

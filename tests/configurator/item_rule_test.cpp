@@ -8,6 +8,7 @@
 
 #include "configurator/rules/editor_core.h"
 #include "platform/ui/message_box.h"
+#include "tests/testlib/order_in_editor.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -81,16 +82,12 @@ TEST(ItemRule, CodeAndDescriptionOfOneItem) {
     rules.decisoes = c.decisoes;
     rules.itens = c.itens;
     storeRules(db, rules);
-    auto connection = db.connect();
-    TempFolder folder;
     platform::ui::MessageRecorder boxes;
-    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-    core.ObtemRegrasBanco();
-    core.AbreOS(std::to_string(c.os));
-    EXPECT_EQ(core.RegraDoItem(c.item), c.regra);
+    OrderInEditor order(db, c.os);
+    EXPECT_EQ(order.core.RegraDoItem(c.item), c.regra);
     EXPECT_EQ(static_cast<int>(boxes.boxes().size()), c.boxes);
     // The walk of the items ends past the last row.
-    EXPECT_TRUE(core.cdsItens().eof());
+    EXPECT_TRUE(order.core.cdsItens().eof());
   }
 }
 

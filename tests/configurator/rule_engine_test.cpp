@@ -14,6 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "support/general.h"
 #include "support/grid_layout_file.h"
+#include "tests/testlib/order_in_editor.h"
 #include "tests/testlib/rule_fixture.h"
 #include "tests/testlib/temp_folder.h"
 
@@ -184,12 +185,9 @@ TEST(RuleEngine, EdgeCases) {
       testlib::TestDatabase db;
       if (!c.setup.empty()) db.run(c.setup);
       storeRules(db, c.rules);
-      auto connection = db.connect();
-      TempFolder folder;
       platform::ui::MessageRecorder boxes;
-      EditorCore core(RuleKind::Product, *connection, nullptr, folder.path(), EngineOptions{cache});
-      core.ObtemRegrasBanco();
-      core.AbreOS(std::to_string(c.os));
+      OrderInEditor order(db, c.os, EngineOptions{cache});
+      EditorCore& core = order.core;
       if (c.fails) {
         EXPECT_ANY_THROW(core.SimulaOS());
         continue;
@@ -213,12 +211,8 @@ TEST(RuleEngine, FailingFormulaIsLoggedWithItsText) {
   const std::string name = "Quebrada" + std::to_string(::getpid());
   rules.expressoes = {{0, 2, "VALORICMS", "I.quantidade + I.preco * ", name}};
   storeRules(db, rules);
-  auto connection = db.connect();
-  TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
-  EXPECT_ANY_THROW(core.SimulaOS());
+  OrderInEditor order(db, 1002);
+  EXPECT_ANY_THROW(order.core.SimulaOS());
   const std::string log = readFile(support::PastaAplicacao() + "LogErro.txt");
   const std::string entry = "\r\n\r\n Erro usando os c\xE1lculos: \r\n" + name +
                             "\r\n Na f\xF3rmula do campo: \r\nVALORICMS\r\n Resultando em: \r\n1+ 1899.9* ";
@@ -244,14 +238,10 @@ TEST(RuleEngine, LastDecisionUnitIsKept) {
     Rules rules = {};
     rules.decisoes = c.decisoes;
     storeRules(db, rules);
-    auto connection = db.connect();
-    TempFolder folder;
     platform::ui::MessageRecorder boxes;
-    EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-    core.ObtemRegrasBanco();
-    core.AbreOS("1002");
-    core.SimulaOS();
-    EXPECT_EQ(core.engine().edUltDecisao(),
+    OrderInEditor order(db, 1002);
+    order.core.SimulaOS();
+    EXPECT_EQ(order.core.engine().edUltDecisao(),
               "unit Unit1; \r\nfunction Decide(cds):variant; \r\nbegin \r\n  Result := 0; \r\n if " +
                   std::string(c.condition) +
                   " then\r\n"
@@ -342,12 +332,9 @@ TEST(RuleEngine, AStopRequestIsNoDecisionError) {
   rules.decisoes = {{10, "A", "1 = 1"}};
   rules.expressoes = {{10, 2, "CODCALC", "10"}};
   storeRules(db, rules);
-  auto connection = db.connect();
-  TempFolder folder;
   platform::ui::MessageRecorder boxes;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
+  OrderInEditor order(db, 1002);
+  EditorCore& core = order.core;
   interpreter::RequestUserBreak();
   try {
     core.SimulaOS();
@@ -418,11 +405,8 @@ TEST(RuleEngine, TheExpressionsAsEditedRun) {
   rules.decisoes = {{10, "A", "1 = 1"}};
   rules.expressoes = {{10, 2, "VALORICMS", "1"}};
   storeRules(db, rules);
-  auto connection = db.connect();
-  TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1002");
+  OrderInEditor order(db, 1002);
+  EditorCore& core = order.core;
   auto& edited = core.regras().cdsFormItens();
   auto valor = [&](const char* field) {
     core.cdsItens().setRecNo(1);
@@ -458,7 +442,7 @@ TEST(RuleEngine, TheExpressionsAsEditedRun) {
   core.SimulaOS();
   EXPECT_EQ(core.regras().cdsSimuFormItens().recordCount(), 0);
   // The stored expressions are as they were.
-  EXPECT_EQ(serverRows(*connection, "select formula from EXPRESOES"), (Rows{{"1"}}));
+  EXPECT_EQ(serverRows(*order.connection, "select formula from EXPRESOES"), (Rows{{"1"}}));
 }
 
 // The demo rules have two decisions each for codes 10, 20 and 50: every item is told the one that
@@ -466,11 +450,8 @@ TEST(RuleEngine, TheExpressionsAsEditedRun) {
 TEST(RuleEngine, EachItemKnowsTheDecisionThatHeld) {
   testlib::TestDatabase db;
   loadDemoRules(db);
-  auto connection = db.connect();
-  TempFolder folder;
-  EditorCore core(RuleKind::Product, *connection, nullptr, folder.path());
-  core.ObtemRegrasBanco();
-  core.AbreOS("1001");
+  OrderInEditor order(db, 1001);
+  EditorCore& core = order.core;
   auto& items = core.cdsItens();
   items.setRecNo(1);
   EXPECT_EQ(core.engine().decisionHeldFor(items), nullptr);  // not calculated yet
