@@ -24,13 +24,13 @@
 #endif
 
 namespace configurator {
+namespace {
 
+// The line on stderr and the entry's message for an exit during the tag work.
 const char* const kExitMidRunMessage =
     "Sa\xED"
     "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
     "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
-
-namespace {
 
 std::atomic<TdmRegraNF*> dataModule{nullptr};
 // The thread that uses the data module's connections: only it may release them.

@@ -70,7 +70,4 @@ void TagWorkEnded();
 
 [[noreturn]] void EndProcess(int status);
 
-// The line on stderr and the entry's message for an exit during the tag work.
-extern const char* const kExitMidRunMessage;
-
 }  // namespace configurator

@@ -49,17 +49,6 @@ ToolRun runSettingsTool(const std::vector<std::string>& arguments, const std::st
   return run;
 }
 
-// The settings of a folder as kestrum reads them, the key from the folder alone.
-struct Read {
-  std::string host, caminho, senha;
-  bool sqlServer = false;
-};
-Read readSettings(const std::string& folder) {
-  Read read;
-  support::readSettingsFrom(folder, read.host, read.caminho, read.senha, read.sqlServer);
-  return read;
-}
-
 mode_t modeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
@@ -79,10 +68,10 @@ TEST(KestrumSettings, AFolderItSetsUpRunsAnOrder) {
   EXPECT_EQ(key.size(), 33u) << key;
   EXPECT_NO_THROW(support::parsePasswordKey(key));
   EXPECT_EQ(modeOf(program.path() + "tarmelinconf.key"), 0600u);
-  const Read first = readSettings(program.path());
+  const support::DatabaseSettings first = support::readDatabaseSettings(program.path());
   EXPECT_EQ(first.caminho, db.path());
   EXPECT_EQ(first.host, "");
-  EXPECT_EQ(first.senha, "masterkey");
+  EXPECT_EQ(first.senha(), "masterkey");
   EXPECT_FALSE(first.sqlServer);
 
   // Once more, on a server with the password in a file: the key stays, and so does a section of the
@@ -97,10 +86,10 @@ TEST(KestrumSettings, AFolderItSetsUpRunsAnOrder) {
   EXPECT_EQ(readFile(program.path() + "tarmelinconf.key"), key);
   EXPECT_NE(readFile(program.path() + "tarmelinconf.ini").find("[outra]\r\nchave=valor\r\n"),
             std::string::npos);
-  const Read second = readSettings(program.path());
+  const support::DatabaseSettings second = support::readDatabaseSettings(program.path());
   EXPECT_EQ(second.host, "srv ");
   EXPECT_EQ(second.caminho, "base");
-  EXPECT_EQ(second.senha, "s3nh@ x");
+  EXPECT_EQ(second.senha(), "s3nh@ x");
   EXPECT_TRUE(second.sqlServer);
 
   // Back to the database, and kestrum runs an order there.
@@ -123,9 +112,9 @@ TEST(KestrumSettings, AKeyInTheEnvironmentIsTheOneUsed) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(filesIn(program.path()), std::vector<std::string>{"tarmelinconf.ini"});
   setenv("KESTRUM_SENHA_KEY", environmentKey.c_str(), 1);
-  const Read read = readSettings(program.path());
+  const support::DatabaseSettings read = support::readDatabaseSettings(program.path());
   unsetenv("KESTRUM_SENHA_KEY");
-  EXPECT_EQ(read.senha, "masterkey");
+  EXPECT_EQ(read.senha(), "masterkey");
 }
 
 TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {

@@ -57,6 +57,12 @@ std::vector<std::string> libraryAt(const std::string& path, const std::string& l
           library};
 }
 
+// A formula that calls `function` of the test library, one that takes no argument.
+std::string calling(const std::string& function) {
+  return "Chama; end; function Chama: integer; external 'testlib' name '" + function +
+         "'; function Resto: Currency; begin result := 0; ";
+}
+
 class LibraryCallProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,6 +74,9 @@ class LibraryCallProcess : public ::testing::Test {
     const std::string ini = folder.path() + "tarmelinconf.ini";
     writeFile(ini, readFile(ini) + lines);
   }
+
+  // The settings let the rule texts call the test library as 'testlib'.
+  void allowTestLibrary() { addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n"); }
 
   // The child's database engine keeps its lock files apart: a child that ends anywhere leaves this
   // process's engine nothing to wait for. A run takes a second or two; one that has not ended after
@@ -119,10 +128,6 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
       "da do programa (exit) no meio da execu\xE7\xE3o, pedida por uma biblioteca externa: nenhuma "
       "altera\xE7\xE3o desta execu\xE7\xE3o foi gravada";
   const std::string formulaFailed = " Erro usando os c\xE1lculos: \r\nbiblioteca\r\n";
-  const auto calling = [](const std::string& function) {
-    return "Chama; end; function Chama: integer; external 'testlib' name '" + function +
-           "'; function Resto: Currency; begin result := 0; ";
-  };
   struct Case {
     std::string formula;
     std::string line;    // on stderr
@@ -173,10 +178,8 @@ TEST_F(LibraryCallProcess, ALibraryThatEndsTheProcessOrFaultsFailsTheRunAndWrite
 // library ends the process (exit) once the run has failed, and the database engine's own exit
 // handlers would throw over that end. The run fails with status 1.
 TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun) {
-  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
-  callInServicesPass(
-      "Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function Resto: "
-      "Currency; begin result := 0; ");
+  allowTestLibrary();
+  callInServicesPass(calling("close_descriptors"));
   XvfbDisplay display;
   const ProcessResult r = run({"<OS>1001</OS>"}, {}, display.name());
   EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -188,10 +191,8 @@ TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsOnADisplayFailsTheRun
 // that nobody reads) cannot hold the end: the run's values are written and the process ends with
 // their status once the end's bound has passed.
 TEST_F(LibraryCallProcess, StdioThatALibraryLeftBeforeAFullPipeHoldsNoEnd) {
-  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
-  callInServicesPass(
-      "Chama; end; function Chama: integer; external 'testlib' name 'buffer_before_full_pipe'; function "
-      "Resto: Currency; begin result := 0; ");
+  allowTestLibrary();
+  callInServicesPass(calling("buffer_before_full_pipe"));
   const ProcessResult r = run({"<OS>1001</OS>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(writtenOrders(), "1");
@@ -202,7 +203,7 @@ TEST_F(LibraryCallProcess, StdioThatALibraryLeftBeforeAFullPipeHoldsNoEnd) {
 // thread would wait for it for ever. The run says so and the process ends: status 1, one line, an
 // entry in LogErro.txt, nothing written.
 TEST_F(LibraryCallProcess, AFaultInTheLoaderEndsTheProcessAfterSayingSo) {
-  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
+  allowTestLibrary();
   struct Case {
     std::string function;
     std::vector<std::string> environment;
@@ -213,8 +214,7 @@ TEST_F(LibraryCallProcess, AFaultInTheLoaderEndsTheProcessAfterSayingSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
-    callInServicesPass("Chama; end; function Chama: integer; external 'testlib' name '" + c.function +
-                       "'; function Resto: Currency; begin result := 0; ");
+    callInServicesPass(calling(c.function));
     const ProcessResult r = run({"<OS>1001</OS>"}, c.environment);
     const std::string said =
         "Uma biblioteca externa falhou enquanto era carregada (Access violation in call to function '" +
@@ -280,10 +280,8 @@ TEST_F(LibraryCallProcess, TheReadmeExampleWorksAsPrinted) {
 // its number: the failure that follows is said on the pipe all the same, whether something was said
 // before the call or not.
 TEST_F(LibraryCallProcess, ALibraryThatClosesTheDescriptorsTakesNoLineOffStderr) {
-  addSettings("[bibliotecas]\r\ntestlib=" + std::string(TEST_LIBRARY) + "\r\n");
-  callInServicesPass(
-      "Chama; end; function Chama: integer; external 'testlib' name 'close_descriptors'; function Resto: "
-      "Currency; begin result := 0; ");
+  allowTestLibrary();
+  callInServicesPass(calling("close_descriptors"));
   // stderr through a pipe into the file that the run's stderr is read from.
   const std::vector<std::string> throughAPipe = {
       "bash", "-c", "set -o pipefail; { \"$@\" 2>&1 1>&3 | cat >&2; } 3>&1", "bash"};
