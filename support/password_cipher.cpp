@@ -58,6 +58,12 @@ const char kCannotDecipher[] =
     "The database password in tarmelinconf.ini cannot be deciphered: the key does not match the one "
     "it was stored with, or the stored text is damaged";
 
+// The key KESTRUM_SENHA_KEY gives, which comes before the key file; null when it is unset or empty.
+const char* environmentKey() {
+  const char* key = std::getenv("KESTRUM_SENHA_KEY");
+  return key != nullptr && *key != '\0' ? key : nullptr;
+}
+
 }  // namespace
 
 std::string decodeBase64(std::string_view text) {
@@ -182,7 +188,7 @@ PasswordKey parsePasswordKey(std::string_view text) {
 }
 
 PasswordKey loadPasswordKey(const std::string& folder) {
-  if (const char* env = std::getenv("KESTRUM_SENHA_KEY"); env && *env) return parsePasswordKey(env);
+  if (const char* env = environmentKey()) return parsePasswordKey(env);
   // 32 digits and a line break; anything far longer is no key.
   constexpr std::size_t kKeyFileLimit = 4096;
   const std::string path = folder + kKeyFileName;
@@ -207,19 +213,22 @@ PasswordKey loadPasswordKey(const std::string& folder) {
   }
 }
 
-bool makePasswordKeyFile(const std::string& folder) {
-  PasswordKey key{};
-  if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
-    throw std::system_error(errno, std::generic_category(), "cannot draw a new key");
-  std::string digits;
-  for (const std::uint8_t byte : key) {
-    digits += "0123456789abcdef"[byte >> 4];
-    digits += "0123456789abcdef"[byte & 0xF];
+PasswordKey loadOrMakePasswordKey(const std::string& folder) {
+  if (environmentKey() == nullptr) {
+    PasswordKey key{};
+    if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
+      throw std::system_error(errno, std::generic_category(), "cannot draw a new key");
+    std::string digits;
+    for (const std::uint8_t byte : key) {
+      digits += "0123456789abcdef"[byte >> 4];
+      digits += "0123456789abcdef"[byte & 0xF];
+    }
+    key.fill(0);
+    // A key file that is there is kept as it is.
+    platform::os::CreateFileOnce(folder + kKeyFileName, digits + "\n", 0600);
+    std::fill(digits.begin(), digits.end(), '\0');
   }
-  key.fill(0);
-  const bool made = platform::os::CreateFileOnce(folder + kKeyFileName, digits + "\n", 0600);
-  std::fill(digits.begin(), digits.end(), '\0');
-  return made;
+  return loadPasswordKey(folder);
 }
 
 }  // namespace support

@@ -49,9 +49,10 @@ PasswordKey parsePasswordKey(std::string_view text);
 // naming the file that cannot be read or holds no key.
 PasswordKey loadPasswordKey(const std::string& folder);
 
-// Makes folder + "tarmelinconf.key" with a new random key, readable by its owner alone, when there is
-// none; false when one is there (it is left as it is). Raises std::system_error ("cannot write
-// <file>: <why>") when it cannot be made.
-bool makePasswordKeyFile(const std::string& folder);
+// The key loadPasswordKey gives, after making folder + "tarmelinconf.key" with a new random key,
+// readable by its owner alone, when KESTRUM_SENHA_KEY does not give one and there is no key file (one
+// that is there is left as it is). Raises std::system_error ("cannot write <file>: <why>") when the
+// file cannot be made.
+PasswordKey loadOrMakePasswordKey(const std::string& folder);
 
 }  // namespace support

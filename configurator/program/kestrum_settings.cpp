@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -134,12 +133,9 @@ void writeSettings(const Arguments& args) {
   const std::string password =
       args.passwordFile ? support::ReadPasswordFile(*args.passwordFile) : passwordFromStandardInput();
   support::writeSettingsTo(args.folder, args.host, args.database, password, args.sqlServer, [&] {
-    // The key is where kestrum looks for it: the environment's when it gives one, else the folder's,
-    // made there when missing; only once nothing else refuses the settings, so that a refused run
-    // leaves no new key file behind.
-    const char* fromEnvironment = std::getenv("KESTRUM_SENHA_KEY");
-    if (fromEnvironment == nullptr || *fromEnvironment == '\0') support::makePasswordKeyFile(args.folder);
-    return support::loadPasswordKey(args.folder);
+    // The key is where kestrum looks for it, made in the folder when missing; only once nothing else
+    // refuses the settings, so that a refused run leaves no new key file behind.
+    return support::loadOrMakePasswordKey(args.folder);
   });
 }
 
