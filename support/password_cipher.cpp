@@ -213,7 +213,8 @@ PasswordKey loadPasswordKey(const std::string& folder) {
   }
 }
 
-PasswordKey loadOrMakePasswordKey(const std::string& folder) {
+PasswordKey loadOrMakePasswordKey(const std::string& folder, bool* made) {
+  if (made != nullptr) *made = false;
   if (environmentKey() == nullptr) {
     PasswordKey key{};
     if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size()))
@@ -225,8 +226,9 @@ PasswordKey loadOrMakePasswordKey(const std::string& folder) {
     }
     key.fill(0);
     // A key file that is there is kept as it is.
-    platform::os::CreateFileOnce(folder + kKeyFileName, digits + "\n", 0600);
+    const bool created = platform::os::CreateFileOnce(folder + kKeyFileName, digits + "\n", 0600);
     std::fill(digits.begin(), digits.end(), '\0');
+    if (made != nullptr) *made = created;
   }
   return loadPasswordKey(folder);
 }

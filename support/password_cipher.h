@@ -51,8 +51,8 @@ PasswordKey loadPasswordKey(const std::string& folder);
 
 // The key loadPasswordKey gives, after making folder + "tarmelinconf.key" with a new random key,
 // readable by its owner alone, when KESTRUM_SENHA_KEY does not give one and there is no key file (one
-// that is there is left as it is). Raises std::system_error ("cannot write <file>: <why>") when the
-// file cannot be made.
-PasswordKey loadOrMakePasswordKey(const std::string& folder);
+// that is there is left as it is); `made` (when given) tells whether this call made it. Raises
+// std::system_error ("cannot write <file>: <why>") when the file cannot be made.
+PasswordKey loadOrMakePasswordKey(const std::string& folder, bool* made = nullptr);
 
 }  // namespace support

@@ -8,8 +8,9 @@
 // The password is the first line of the password file, or else of standard input.
 //
 // Exit status: 0 written; 1 refused (a folder it cannot write, a password file that is not a regular
-// file, a key file it cannot read, a settings file it cannot read whole, a password it cannot store):
-// one line on stderr, the settings file as it was, no new key file; 2 a wrong command line.
+// file, a key file it cannot read, a settings file it cannot read whole or write, a password it
+// cannot store): one line on stderr, the settings file as it was, no new key file; 2 a wrong command
+// line.
 
 #include <signal.h>
 #include <termios.h>
@@ -132,11 +133,18 @@ std::string passwordFromStandardInput() {
 void writeSettings(const Arguments& args) {
   const std::string password =
       args.passwordFile ? support::ReadPasswordFile(*args.passwordFile) : passwordFromStandardInput();
-  support::writeSettingsTo(args.folder, args.host, args.database, password, args.sqlServer, [&] {
-    // The key is where kestrum looks for it, made in the folder when missing; only once nothing else
-    // refuses the settings, so that a refused run leaves no new key file behind.
-    return support::loadOrMakePasswordKey(args.folder);
-  });
+  bool madeKey = false;
+  try {
+    support::writeSettingsTo(args.folder, args.host, args.database, password, args.sqlServer, [&] {
+      // The key is where kestrum looks for it, made in the folder when missing; only once nothing
+      // else refuses the settings, so that a refused run leaves no new key file behind.
+      return support::loadOrMakePasswordKey(args.folder, &madeKey);
+    });
+  } catch (...) {
+    // Nor does one whose settings could not be written (a full disk, a file size limit).
+    if (madeKey) ::unlink((args.folder + support::kKeyFileName).c_str());
+    throw;
+  }
 }
 
 }  // namespace
@@ -144,6 +152,9 @@ void writeSettings(const Arguments& args) {
 int main(int argc, char** argv) {
   // A closed stderr would be the number of the next file opened, and a message would go into it.
   if (!platform::os::OpenMissingStandardDescriptors()) return kRefused;
+  // A write past the file size limit fails, and is refused like any other, instead of ending the
+  // program halfway.
+  ::signal(SIGXFSZ, SIG_IGN);
   Arguments args;
   try {
     args = parseArguments(std::vector<std::string>(argv + 1, argv + argc));

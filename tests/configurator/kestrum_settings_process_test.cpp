@@ -120,7 +120,10 @@ TEST(KestrumSettings, AKeyInTheEnvironmentIsTheOneUsed) {
 TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
   TempFolder program;
   const std::string& p = program.path();
-  const std::string before = "[dados]\r\nhost=antes\r\n";
+  // Large enough to outgrow a file size limit that a key file fits under.
+  std::string before = "[dados]\r\nhost=antes\r\n[bibliotecas]\r\n";
+  for (int n = 0; n < 1000; ++n)
+    before += "lib" + std::to_string(n) + "=/opt/lib/lib" + std::to_string(n) + ".so\r\n";
   // The folder seen read-only by the tool alone, in a namespace of its own.
   const std::vector<std::string> readOnlyFolder = {
       "/usr/bin/unshare",
@@ -173,6 +176,12 @@ TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
          std::filesystem::create_directory(p + "tarmelinconf.ini");
        },
        with({p}), "x\n", "cannot read " + p + "tarmelinconf.ini: Not a regular file"},
+      {"a settings file that outgrows the file size limit",
+       [] {},
+       with({p}),
+       "x\n",
+       "cannot write " + p + "tarmelinconf.ini: File too large",
+       {"/bin/sh", "-c", "ulimit -f 8 && exec \"$@\"", "sh"}},
       {"no password", [] {}, with({p}), "", "no password on standard input"},
       {"a password kestrum could not read back", [] {}, with({p}), "tab\tsenha\n",
        "The database password holds a control character, which cannot be stored"},
@@ -195,8 +204,10 @@ TEST(KestrumSettings, WhatItRefusesItRefusesInOneLine) {
     if (!std::filesystem::is_directory(p + "tarmelinconf.ini")) {
       EXPECT_EQ(readFile(p + "tarmelinconf.ini"), before);
     }
-    // Nor a new key file.
+    // Nor a new key file, nor a file half written.
     EXPECT_EQ(std::filesystem::exists(p + "tarmelinconf.key"), keyBefore);
+    for (const auto& entry : std::filesystem::directory_iterator(p))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("tarmelinconf.ini.")) << entry.path();
   }
   // A wrong command line: what is wrong, then how it goes.
   const ToolRun run = runSettingsTool({p}, "x\n");
