@@ -148,6 +148,9 @@ void TdmRegraNF::releaseConnections() noexcept {
   } catch (...) {
   }
   ibDb.reset();
+  // The process ends without exit handlers: the engine's files in the lock folder go only this way.
+  // The end's watchdog stops the process at its bound whatever the engine does.
+  platform::db::endFirebirdClient(kReleaseBound);
 }
 
 void TdmRegraNF::ProcessaDocumento(int kind, int number) {

@@ -44,7 +44,8 @@ class TdmRegraNF : public support::LoggedComponent {
   // its own, so no transaction stays open for the life of the program.
   std::unique_ptr<platform::db::Connection> ibDb;
 
-  // Rolls back what the connections have not committed and detaches them, for the process's end.
+  // Rolls back what the connections have not committed and detaches them, then ends the database
+  // client, for the process's end.
   void releaseConnections() noexcept;
 
   std::string componentName() const override { return "dmRegraNF"; }

@@ -1,7 +1,9 @@
 #pragma once
 // How the kestrum process ends. From PrepareProcessEnd on, every end goes one way, EndProcess: the
 // program has said its last words; the data module's connections roll back what is not committed
-// and detach, so that the database's locks are free at once for every other process; then _exit
+// and detach, so that the database's locks are free at once for every other process, and the
+// database client ends, taking the engine's files that no process uses any more out of its lock
+// folder (an end that leaves this out leaves them there, one more for every process); then _exit
 // with the status, never through exit handlers (the database engine's can spin on a full disk, throw
 // once a library closed their files, and hold the locks meanwhile). The release has kReleaseBound,
 // after which the process ends all the same, and a stop during it ends it at once. Only the main

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -579,6 +580,52 @@ TEST_F(KestrumProcess, AStopClosesTheBoxThatWaitsForAPerson) {
   EXPECT_NE(r.err.find("User break"), std::string::npos) << r.err;
   EXPECT_EQ(value("select count(*) from os where valortotal is not null or valorservicos is not null"), "0");
   EXPECT_TRUE(runLogs().empty());
+}
+
+// However a run ends, the embedded engine takes its trace files out of the lock folder, which would
+// otherwise gain one with every run. Each case starts on an empty lock folder; what a case spoils
+// stays, and each later case ends before it would matter.
+TEST_F(KestrumProcess, NoRunLeavesATraceFileInTheLockFolder) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    bool stopped;  // a termination signal once the run is in its rule's endless loop
+    int status;
+  };
+  const Case cases[] = {
+      {"done", [] {}, false, 0},
+      // The services pass's last statement.
+      {"failed", [&] { db.run("UPDATE NFREGRASSERV SET SQLUPMESTRE = 'update os set naoexiste = 1'"); }, false,
+       1},
+      // In the product pass, before it.
+      {"stopped",
+       [&] {
+         db.run(
+             "INSERT INTO EXPRESOES (CODCALC, ORDEM, NOME, OSITEN, CAMPO, FORMULA) VALUES (10, 99, 'laco', 2, "
+             "'VALORTOTAL', '0; while true do ;')");
+       },
+       true, 1},
+      // The engine has started, the run never does.
+      {"no database where the settings say", [&] { writeSettings(folder.path(), folder.path() + "nenhum.fdb"); },
+       false, 1},
+  };
+  const std::string lock = folder.path() + "lock/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(lock);
+    c.spoil();
+    auto child = startKestrum(folder.path(), {"<OS>1001</OS>"}, ownLockFolderWrapper(folder.path()));
+    if (c.stopped) {
+      ASSERT_TRUE(child->waitUntilBusy(std::chrono::milliseconds(1500), std::chrono::seconds(60)));
+      child->sendSignal(SIGTERM);
+    }
+    const ProcessResult r = outputOf(folder.path(), child->waitFor(std::chrono::minutes(2)).value_or(-1));
+    EXPECT_EQ(r.exitCode, c.status) << r.err;
+    std::string traceFiles;
+    for (const std::string& name : filesIn(lock))
+      if (name.find("trace") != std::string::npos) traceFiles += name + " ";
+    EXPECT_EQ(traceFiles, "");
+  }
 }
 
 TEST_F(KestrumProcess, ARunLogThatCannotBeWrittenIsToldUnlessSwitchedOff) {

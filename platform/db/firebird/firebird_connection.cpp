@@ -1,5 +1,7 @@
 #include "platform/db/firebird/firebird_connection.h"
 
+#include <algorithm>
+
 #include "platform/db/firebird/firebird_session.h"
 #include "platform/db/firebird/firebird_shape.h"
 #include "platform/db/firebird/firebird_values.h"
@@ -215,6 +217,12 @@ std::size_t FirebirdConnection::cachedStatementCount() const {
 std::string firebirdAttachName(std::string_view hostColonPath) {
   if (!hostColonPath.empty() && hostColonPath.front() == ':') hostColonPath.remove_prefix(1);
   return std::string(hostColonPath);
+}
+
+void endFirebirdClient(std::chrono::milliseconds bound) noexcept {
+  // A timeout of 0 would wait for the engine without end.
+  fb_shutdown(static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(bound.count(), 1)),
+              fb_shutrsn_app_stopped);
 }
 
 }  // namespace platform::db

@@ -6,6 +6,7 @@
 // when it is done (a query's when its cursor reaches the end or the query is released).
 // Statements with '?' parameters are prepared once and kept by their SQL text.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,5 +52,12 @@ class FirebirdConnection : public Connection {
 // The name to attach for a "DataBase=" value of the form host + ":" + path: an empty host means
 // the local file, opened by the embedded engine through its bare path.
 std::string firebirdAttachName(std::string_view hostColonPath);
+
+// Ends this process's use of the client library, for a process that ends without its exit handlers,
+// once its connections are closed: the embedded engine lets go of its shared files in the lock
+// folder and removes those that no other process uses any more (its trace files), which such an end
+// would leave there, one more for every process. The engine's own end gets at most `bound`; no
+// connection can be made after it.
+void endFirebirdClient(std::chrono::milliseconds bound) noexcept;
 
 }  // namespace platform::db
